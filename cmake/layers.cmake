@@ -31,11 +31,16 @@ set(QAVO_LAYER_core
   users/command_availability
   users/credentials_prompt
   users/user_session
+  editors/editor_view
   editors/send_edited_blocks
   editors/zone_sel_logic
   editors/sp_impedance_logic
   editors/dev_param_cfg_logic
   editors/paging_adr_cfg_logic
+  editors/grp_sel_logic
+  editors/group_cfg_logic
+  editors/fire_mode_cfg_logic
+  editors/audio_pri_logic
 )
 
 # What every window uses: the skinned controls, the looks of lists and

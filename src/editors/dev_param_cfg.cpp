@@ -15,7 +15,6 @@
 
 #include "editors/editor_look.h"
 #include "editors/paging_adr_cfg.h"
-#include "editors/send_edited_blocks.h"
 #include "editors/zone_sel.h"
 #include "widgets/shade_button.h"
 
@@ -23,18 +22,6 @@ namespace qavo {
 namespace {
 
 constexpr std::chrono::milliseconds kEquipmentWriteLimit{5000};
-
-QLabel* Caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-ShadeButton* ArrowButton(const QString& text, const QString& object_name, QWidget* parent) {
-    ShadeButton* button = MakeEditorButton(text, QString(), object_name, parent);
-    button->setMinimumWidth(36);
-    return button;
-}
 
 }  // namespace
 
@@ -55,19 +42,11 @@ CDevParamCfg::CDevParamCfg(ConsoleServices& services, QWidget* parent)
 CDevParamCfg::~CDevParamCfg() = default;
 
 QComboBox* CDevParamCfg::addList(const char* object_name) {
-    auto* box = new QComboBox(this);
-    box->setObjectName(object_name);
-    box->setEditable(false);
-    box->setMaxVisibleItems(16);
-    box->setMinimumContentsLength(3);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return box;
+    return MakeEditorList(object_name, this);
 }
 
 QCheckBox* CDevParamCfg::addCheck(const QString& text, const QString& object_name) {
-    auto* box = new QCheckBox(text, this);
-    box->setObjectName(object_name);
-    return box;
+    return MakeEditorCheck(text, object_name, this);
 }
 
 void CDevParamCfg::buildLayout() {
@@ -79,16 +58,16 @@ void CDevParamCfg::buildLayout() {
     bgm_play_mode_ = addList("bgmPlayModeList");
     mic_push_ = addList("micPushList");
     mic_release_ = addList("micReleaseList");
-    g->addWidget(Caption("Host number( 1 ~ 20 ):", global), 0, 0);
+    g->addWidget(MakeEditorCaption("Host number( 1 ~ 20 ):", global), 0, 0);
     g->addWidget(host_number_, 0, 1);
-    g->addWidget(Caption("System grouping number( 0 ~ 120 ):", global), 0, 2);
+    g->addWidget(MakeEditorCaption("System grouping number( 0 ~ 120 ):", global), 0, 2);
     g->addWidget(group_number_, 0, 3);
-    g->addWidget(Caption("BGM play mode(Programmable keys of  paging):", global), 0, 4);
+    g->addWidget(MakeEditorCaption("BGM play mode(Programmable keys of  paging):", global), 0, 4);
     g->addWidget(bgm_play_mode_, 0, 5);
-    g->addWidget(Caption("QAVO host emergency MIC:", global), 1, 0);
-    g->addWidget(Caption("Prompt voice index number ( PUSH ) :", global), 1, 2);
+    g->addWidget(MakeEditorCaption("QAVO host emergency MIC:", global), 1, 0);
+    g->addWidget(MakeEditorCaption("Prompt voice index number ( PUSH ) :", global), 1, 2);
     g->addWidget(mic_push_, 1, 3);
-    g->addWidget(Caption("Prompt voice index number( RELEASE ):", global), 1, 4);
+    g->addWidget(MakeEditorCaption("Prompt voice index number( RELEASE ):", global), 1, 4);
     g->addWidget(mic_release_, 1, 5);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
@@ -97,8 +76,8 @@ void CDevParamCfg::buildLayout() {
     // LINE AUDIO AND PARTITION ENABLE CONFIGURATION
     auto* lines = new QGroupBox("LINE AUDIO AND PARTITION ENABLE CONFIGURATION", this);
     auto* l = new QGridLayout(lines);
-    host_up_ = ArrowButton("^", "hostUp", lines);
-    host_down_ = ArrowButton("v", "hostDown", lines);
+    host_up_ = MakeArrowButton("^", "hostUp", lines);
+    host_down_ = MakeArrowButton("v", "hostDown", lines);
     host_label_ = MakeCursorLabel("hostLabel", lines);
     all_ = addCheck("   all", "allCheck");
     auto* cursor = new QHBoxLayout;
@@ -107,8 +86,8 @@ void CDevParamCfg::buildLayout() {
     cursor->addWidget(host_down_);
     l->addLayout(cursor, 0, 0);
     l->addWidget(all_, 1, 0);
-    l->addWidget(Caption("Work enable：", lines), 2, 0);
-    l->addWidget(Caption("Detection enable：", lines), 3, 0);
+    l->addWidget(MakeEditorCaption("Work enable：", lines), 2, 0);
+    l->addWidget(MakeEditorCaption("Detection enable：", lines), 3, 0);
     for (unsigned z = 0; z < kZonesPerHost; ++z) {
         auto* heading = new QLabel(QString("zone %1").arg(z + 1, 2, 10, QChar('0')), lines);
         heading->setAlignment(Qt::AlignCenter);
@@ -131,7 +110,7 @@ void CDevParamCfg::buildLayout() {
     work_mode_ = addList("workModeList");
     bgm_type_ = addList("bgmTypeList");
     message_ = addList("messageList");
-    name_label_ = Caption("Button name:", paging);
+    name_label_ = MakeEditorCaption("Button name:", paging);
     name_edit_ = new QLineEdit(paging);
     name_edit_->setObjectName("nameEdit");
     name_edit_->setMaxLength(kKeyNameEditLimit);
@@ -139,15 +118,15 @@ void CDevParamCfg::buildLayout() {
     zone_summary_->setObjectName("zoneSummary");
     ApplyEditorListLook(zone_summary_);
     zone_summary_->setMinimumHeight(110);
-    zone_button_ = ArrowButton("...", "zoneButton", paging);
-    key_up_ = ArrowButton("^", "keyUp", paging);
-    key_down_ = ArrowButton("v", "keyDown", paging);
+    zone_button_ = MakeArrowButton("...", "zoneButton", paging);
+    key_up_ = MakeArrowButton("^", "keyUp", paging);
+    key_down_ = MakeArrowButton("v", "keyDown", paging);
     key_label_ = MakeCursorLabel("keyLabel", paging);
-    console_previous_ = ArrowButton("<", "consolePrevious", paging);
-    console_next_ = ArrowButton(">", "consoleNext", paging);
+    console_previous_ = MakeArrowButton("<", "consolePrevious", paging);
+    console_next_ = MakeArrowButton(">", "consoleNext", paging);
     console_label_ = MakeCursorLabel("consoleLabel", paging);
 
-    p->addWidget(Caption("Quantity allocation( 0 ~ 32 ):", paging), 0, 0);
+    p->addWidget(MakeEditorCaption("Quantity allocation( 0 ~ 32 ):", paging), 0, 0);
     p->addWidget(quantity_, 0, 1);
     p->addWidget(address_button_, 0, 2);
     auto* console_cursor = new QHBoxLayout;
@@ -155,21 +134,21 @@ void CDevParamCfg::buildLayout() {
     console_cursor->addWidget(console_label_, 1);
     console_cursor->addWidget(console_next_);
     p->addLayout(console_cursor, 0, 4, 1, 2);
-    p->addWidget(Caption("Paging prompt tone switch:", paging), 1, 0);
-    p->addWidget(Caption("Prompt voice index number ( PUSH ) :", paging), 1, 2);
+    p->addWidget(MakeEditorCaption("Paging prompt tone switch:", paging), 1, 0);
+    p->addWidget(MakeEditorCaption("Prompt voice index number ( PUSH ) :", paging), 1, 2);
     p->addWidget(console_push_, 1, 3);
-    p->addWidget(Caption("Prompt voice index number( RELEASE ):", paging), 1, 4);
+    p->addWidget(MakeEditorCaption("Prompt voice index number( RELEASE ):", paging), 1, 4);
     p->addWidget(console_release_, 1, 5);
     auto* key_cursor = new QHBoxLayout;
     key_cursor->addWidget(key_up_);
     key_cursor->addWidget(key_label_, 1);
     key_cursor->addWidget(key_down_);
     p->addLayout(key_cursor, 2, 0);
-    p->addWidget(Caption("Work mode:", paging), 2, 2);
+    p->addWidget(MakeEditorCaption("Work mode:", paging), 2, 2);
     p->addWidget(work_mode_, 2, 3);
-    p->addWidget(Caption("BGM type:", paging), 2, 4);
+    p->addWidget(MakeEditorCaption("BGM type:", paging), 2, 4);
     p->addWidget(bgm_type_, 2, 5);
-    p->addWidget(Caption("Message index:", paging), 3, 2);
+    p->addWidget(MakeEditorCaption("Message index:", paging), 3, 2);
     p->addWidget(message_, 3, 3);
     p->addWidget(name_label_, 3, 4);
     p->addWidget(name_edit_, 3, 5);
@@ -183,23 +162,16 @@ void CDevParamCfg::buildLayout() {
     p->setColumnStretch(5, 1);
     p->setRowStretch(5, 1);
 
-    ShadeButton* apply = MakeEditorButton("Application", kEditorApplyIcon, "applyButton", this);
-    ShadeButton* ok = MakeEditorButton("OK", kEditorOkIcon, "okButton", this);
-    ShadeButton* cancel = MakeEditorButton("Cancel", kEditorCancelIcon, "cancelButton", this);
-    connect(apply, &QPushButton::clicked, this, &CDevParamCfg::onApplication);
-    connect(ok, &QPushButton::clicked, this, &CDevParamCfg::onOk);
-    connect(cancel, &QPushButton::clicked, this, &CDevParamCfg::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(apply);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const EditorButtonRow buttons = MakeEditorButtonRow(this);
+    connect(buttons.apply, &QPushButton::clicked, this, &CDevParamCfg::onApplication);
+    connect(buttons.ok, &QPushButton::clicked, this, &CDevParamCfg::onOk);
+    connect(buttons.cancel, &QPushButton::clicked, this, &CDevParamCfg::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(global);
     layout->addWidget(lines);
     layout->addWidget(paging, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(1040, 640);
 }
 
@@ -272,27 +244,13 @@ void CDevParamCfg::openEditor() {
     open();
 }
 
-void CDevParamCfg::showList(QComboBox* box, const ListState& state) {
-    const QSignalBlocker quiet(box);
-    bool same = box->count() == static_cast<int>(state.entries.size());
-    for (int i = 0; same && i < box->count(); ++i)
-        same = box->itemText(i) == QString::fromStdString(state.entries[static_cast<size_t>(i)]);
-    if (!same) {
-        box->clear();
-        for (const std::string& entry : state.entries)
-            box->addItem(QString::fromStdString(entry));
-    }
-    box->setCurrentIndex(state.selected);
-    box->setEnabled(state.enabled);
-}
-
 void CDevParamCfg::showView() {
     const DevParamView v = logic_->View();
-    showList(host_number_, v.host_number);
-    showList(group_number_, v.group_number);
-    showList(bgm_play_mode_, v.bgm_play_mode);
-    showList(mic_push_, v.mic_push);
-    showList(mic_release_, v.mic_release);
+    ShowListState(host_number_, v.host_number);
+    ShowListState(group_number_, v.group_number);
+    ShowListState(bgm_play_mode_, v.bgm_play_mode);
+    ShowListState(mic_push_, v.mic_push);
+    ShowListState(mic_release_, v.mic_release);
 
     host_label_->setText(QString::fromStdString(v.host_label));
     for (QWidget* w : {static_cast<QWidget*>(host_label_), static_cast<QWidget*>(host_up_),
@@ -305,13 +263,13 @@ void CDevParamCfg::showView() {
         detect_[z]->setEnabled(v.detect_enabled[z]);
     }
 
-    showList(quantity_, v.quantity);
+    ShowListState(quantity_, v.quantity);
     address_button_->setEnabled(v.address_enabled);
-    showList(console_push_, v.console_push);
-    showList(console_release_, v.console_release);
-    showList(work_mode_, v.work_mode);
-    showList(bgm_type_, v.bgm_type);
-    showList(message_, v.message_index);
+    ShowListState(console_push_, v.console_push);
+    ShowListState(console_release_, v.console_release);
+    ShowListState(work_mode_, v.work_mode);
+    ShowListState(bgm_type_, v.bgm_type);
+    ShowListState(message_, v.message_index);
     name_label_->setVisible(v.name_visible);
     name_edit_->setVisible(v.name_visible);
     if (v.name_version != name_version_) {
@@ -344,9 +302,7 @@ void CDevParamCfg::onApplication() {
         return;
     }
     showView();
-    const EditorSendContext context{services_.progress, services_.bus,  services_.prompter,
-                                    services_.timings,  services_.wait, services_.request_write};
-    SendEditedBlocks(context, WM_WRITE_EQUIPMENT, kEquipmentWriteLimit);
+    SendFromEditor(services_, WM_WRITE_EQUIPMENT, kEquipmentWriteLimit);
 }
 
 void CDevParamCfg::onOk() {
@@ -368,15 +324,7 @@ void CDevParamCfg::reject() {
 
 void CDevParamCfg::keyPressEvent(QKeyEvent* event) {
     // Neither Enter nor Esc closes the dialog.
-    switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
+    if (!SwallowClosingKey(event, true)) QDialog::keyPressEvent(event);
 }
 
 void CDevParamCfg::openZoneSelection() {

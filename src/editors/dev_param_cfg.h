@@ -18,7 +18,6 @@ namespace qavo {
 
 class CPagingAdrCfg;
 class CZoneSel;
-struct ListState;
 
 // "Equipment Parameter": edits blocks 0 and 1 on a working copy. It shows
 // what DevParamLogic answers and forwards the operator's choices; "OK"
@@ -51,7 +50,6 @@ class CDevParamCfg : public QDialog {
     void buildLayout();
     void connectControls();
     void showView();
-    void showList(QComboBox* box, const ListState& state);
     QString nameText() const;
     void ask(const std::optional<BoxRequest>& box);
     void onApplication();

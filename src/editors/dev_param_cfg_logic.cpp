@@ -25,17 +25,6 @@ constexpr std::array kPlainFields = {
     fields::key_name,
 };
 
-std::vector<std::string> Numbers(unsigned from, unsigned to) {
-    std::vector<std::string> entries;
-    for (unsigned n = from; n <= to; ++n)
-        entries.push_back(std::to_string(n));
-    return entries;
-}
-
-int Position(uint32_t value, unsigned first, unsigned last) {
-    return value >= first && value <= last ? static_cast<int>(value - first) : -1;
-}
-
 }  // namespace
 
 DevParamLogic::DevParamLogic(SystemModel& model, CodePage code_page)
@@ -99,15 +88,17 @@ DevParamView DevParamLogic::View() const {
     const unsigned k = current_console_;
     const unsigned key = current_key_;
 
-    v.host_number = {Numbers(1, kMaxHosts), Position(copy_.Get(fields::host_count), 1, kMaxHosts)};
-    v.group_number = {Numbers(0, kMaxGroups),
-                      Position(copy_.Get(fields::group_count), 0, kMaxGroups)};
+    v.host_number = {NumberEntries(1, kMaxHosts),
+                     NumberPosition(copy_.Get(fields::host_count), 1, kMaxHosts)};
+    v.group_number = {NumberEntries(0, kMaxGroups),
+                      NumberPosition(copy_.Get(fields::group_count), 0, kMaxGroups)};
     v.bgm_play_mode = {{"All repeat", "One repeat"}, bgm_play_mode_};
     const bool voices = prompt_voices_ != 0;
-    v.mic_push = {Numbers(0, prompt_voices_),
-                  Position(copy_.Get(fields::mic_prompt_push), 0, prompt_voices_), voices};
-    v.mic_release = {Numbers(0, prompt_voices_),
-                     Position(copy_.Get(fields::mic_prompt_release), 0, prompt_voices_), voices};
+    v.mic_push = {NumberEntries(0, prompt_voices_),
+                  NumberPosition(copy_.Get(fields::mic_prompt_push), 0, prompt_voices_), voices};
+    v.mic_release = {NumberEntries(0, prompt_voices_),
+                     NumberPosition(copy_.Get(fields::mic_prompt_release), 0, prompt_voices_),
+                     voices};
 
     v.host_cursor_visible = copy_.Get(fields::host_count) != 1;
     v.host_label = Format("Host %.2d", h + 1);
@@ -121,11 +112,12 @@ DevParamView DevParamLogic::View() const {
     v.all_checked = work == 0xFF;
 
     const bool in_use = paging_count_ != 0;
-    v.quantity = {Numbers(0, kMaxPagingConsoles), Position(paging_count_, 0, kMaxPagingConsoles)};
+    v.quantity = {NumberEntries(0, kMaxPagingConsoles),
+                  NumberPosition(paging_count_, 0, kMaxPagingConsoles)};
     v.address_enabled = in_use;
     const auto prompt = [&](unsigned i) {
         const uint32_t value = copy_.Get(fields::paging_prompt, k, i);
-        return ListState{Numbers(0, prompt_voices_),
+        return ListState{NumberEntries(0, prompt_voices_),
                          static_cast<int>(std::min<uint32_t>(value, prompt_voices_)),
                          in_use && voices};
     };
@@ -137,9 +129,9 @@ DevParamView DevParamLogic::View() const {
     for (unsigned line = 1; line <= kBgmTypes; ++line)
         types.push_back(Format("Line %u", line));
     const uint32_t bgm_type = copy_.Get(fields::key_bgm_type, k, key);
-    v.bgm_type = {types, Position(bgm_type, 0, kBgmTypes), in_use && bgm};
+    v.bgm_type = {types, NumberPosition(bgm_type, 0, kBgmTypes), in_use && bgm};
     const uint32_t message = copy_.Get(fields::key_message, k, key);
-    v.message_index = {Numbers(1, messages_), Position(message, 1, messages_),
+    v.message_index = {NumberEntries(1, messages_), NumberPosition(message, 1, messages_),
                        in_use && bgm && bgm_type == 0};
     v.name_visible = console_is_touch();
     v.name_text = name_shown_;
@@ -156,30 +148,11 @@ std::vector<std::string> DevParamLogic::ZoneSummary() const {
     const unsigned key = current_key_;
     std::vector<std::string> lines;
     lines.push_back(Format("Paging - %.2d ", k + 1) + Format("key - %.2d:", key + 1));
-    constexpr unsigned kHostsPerLine = 6;
-    std::string line = " ";
-    const unsigned count = hosts();
-    for (unsigned i = 0; i < count; ++i) {
-        line += Format("  host %.2d: ", i + 1);
-        const uint32_t mask = copy_.Get(fields::key_zones, k, key, i);
-        if (mask == 0) {
-            line += " none";
-        } else {
-            bool first = true;
-            for (unsigned z = 0; z < kZonesPerHost; ++z) {
-                if (!((mask >> z) & 1)) continue;
-                if (!first) line += ",";
-                line += std::to_string(z + 1);
-                first = false;
-            }
-        }
-        line += ";  ";
-        if ((i + 1) % kHostsPerLine == 0) {
-            lines.push_back(line);
-            line = " ";
-        }
-    }
-    if (count % kHostsPerLine != 0) lines.push_back(line);
+    const std::vector<std::string> hosts_lines = PartitionLines(
+        hosts(), 6,
+        [&](unsigned t) { return static_cast<uint8_t>(copy_.Get(fields::key_zones, k, key, t)); },
+        "  ");
+    lines.insert(lines.end(), hosts_lines.begin(), hosts_lines.end());
     return lines;
 }
 
@@ -475,12 +448,7 @@ std::optional<BoxRequest> DevParamLogic::CancelQuestion(const SystemModel& model
                model.image.Get(fields::bgm_play_mode) == bgm_play_mode_;
     }
     if (same) return std::nullopt;
-    BoxRequest question;
-    question.text = kGiveUpQuestion;
-    question.caption = kEquipmentCaption;
-    question.buttons = BoxButtons::kOkCancel;
-    question.icon = BoxIcon::kQuestion;
-    return question;
+    return GiveUpQuestion(kEquipmentCaption);
 }
 
 }  // namespace qavo

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/editor_view.h"
 #include "editors/paging_adr_cfg_logic.h"
 #include "editors/zone_sel_logic.h"
 #include "model/param_image.h"
@@ -17,19 +18,8 @@ namespace qavo {
 class SystemModel;
 
 inline constexpr const char* kEquipmentCaption = "Equipment parameter";
-inline constexpr const char* kGiveUpQuestion =
-    "Are you sure you give up the current configuration?";
 inline constexpr int kKeyNameEditLimit = 13;  // characters the button-name edit accepts
 inline constexpr const char* kKeyNameTooLongText = "Enter no more than 13 characters.";
-
-// A drop-down list of the dialog: its entries, the entry shown (-1: none)
-// and whether the operator may open it.
-struct ListState {
-    std::vector<std::string> entries;
-    int selected = -1;
-    bool enabled = true;
-    friend bool operator==(const ListState&, const ListState&) = default;
-};
 
 // Everything the equipment dialog shows, as it must show it now.
 struct DevParamView {

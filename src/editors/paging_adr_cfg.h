@@ -40,9 +40,6 @@ class CPagingAdrCfg : public QDialog {
     void onCellDoubleClicked(int row, int column);
     void onCellClicked(int row, int column);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void onOk();
     void fillTable();

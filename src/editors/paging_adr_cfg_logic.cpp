@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editors/editor_view.h"
 #include "platform/text_format.h"
 
 namespace qavo {
@@ -171,12 +172,7 @@ std::optional<BoxRequest> PagingAdrLogic::Cancel() {
         list_.reset();
         return std::nullopt;
     }
-    BoxRequest question;
-    question.text = "Are you sure you give up the current configuration?";
-    question.caption = "QAVO system grouping configuration";
-    question.buttons = BoxButtons::kOkCancel;
-    question.icon = BoxIcon::kQuestion;
-    return question;
+    return GiveUpQuestion("QAVO system grouping configuration");
 }
 
 bool PagingAdrLogic::CancelAnswered(BoxAnswer answer) {

@@ -6,6 +6,34 @@
 
 namespace qavo {
 
+std::string ZoneNumbers(uint8_t mask) {
+    std::string text;
+    for (unsigned z = 0; z < ZoneSelLogic::kZones; ++z) {
+        if (!((mask >> z) & 1)) continue;
+        if (!text.empty()) text += ",";
+        text += std::to_string(z + 1);
+    }
+    return text;
+}
+
+std::vector<std::string> PartitionLines(unsigned hosts, unsigned per_line,
+                                        const std::function<uint8_t(unsigned)>& mask_of,
+                                        const std::string& host_prefix) {
+    std::vector<std::string> lines;
+    std::string line = " ";
+    for (unsigned t = 0; t < hosts; ++t) {
+        const uint8_t mask = mask_of(t);
+        line += host_prefix + Format("host %.2u: ", t + 1) + (mask ? ZoneNumbers(mask) : " none") +
+                ";  ";
+        if ((t + 1) % per_line == 0) {
+            lines.push_back(line);
+            line = " ";
+        }
+    }
+    if (hosts % per_line != 0) lines.push_back(line);
+    return lines;
+}
+
 ZoneSelLogic::ZoneSelLogic(ZoneSelInput input)
     // Without a caption of the caller's, the dialog's own title.
     : caption_(input.caption.empty() ? "Partition Selection" : std::move(input.caption)),

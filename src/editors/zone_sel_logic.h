@@ -2,12 +2,25 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qavo {
 
 // One zone mask per host (bit z = zone z + 1), for all twenty hosts.
 using ZoneMasks = std::array<uint8_t, 20>;
+
+// The zones set in `mask` in rising order, written "%d" and joined by ",";
+// empty for none.
+std::string ZoneNumbers(uint8_t mask);
+
+// A partition list as the editors show it: for hosts 1 to `hosts`,
+// `host_prefix` and "host %.2d: ", the host's zones (" none" without any),
+// then ";  "; `per_line` hosts a line, each line begun with " ".
+std::vector<std::string> PartitionLines(unsigned hosts, unsigned per_line,
+                                        const std::function<uint8_t(unsigned)>& mask_of,
+                                        const std::string& host_prefix);
 
 // What the caller of the partition selection sets before every opening.
 struct ZoneSelInput {

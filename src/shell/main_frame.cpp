@@ -16,7 +16,10 @@
 #include "console/ctl_view.h"
 #include "console/log_view.h"
 #include "console/state_view.h"
+#include "editors/audio_pri.h"
 #include "editors/dev_param_cfg.h"
+#include "editors/fire_mode_cfg.h"
+#include "editors/group_cfg.h"
 #include "link/frame.h"
 #include "link/startup_sync.h"
 #include "maintenance/fw_dn.h"
@@ -299,6 +302,24 @@ void CMainFrame::openNavigationDialog(NavItem item) {
             // working copy of the image.
             if (!dev_param_) dev_param_ = new CDevParamCfg(*services_, this);
             dev_param_->openEditor();
+            break;
+        case NavItem::kFireMode:
+            // Made once and reused; each opening takes a fresh working copy
+            // of block 2 and shows host 1, contact 1.
+            if (!fire_mode_) fire_mode_ = new CFireModeCfg(*services_, this);
+            fire_mode_->openEditor();
+            break;
+        case NavItem::kGroup:
+            // Modal without a nested event loop; each opening takes a fresh
+            // working copy of the image.
+            if (!group_cfg_) group_cfg_ = new CGroupCfg(*services_, this);
+            group_cfg_->openEditor();
+            break;
+        case NavItem::kAudioPriority:
+            // Made once and reused; each opening takes a fresh working copy
+            // of block 5 and shows host 01.
+            if (!audio_pri_) audio_pri_ = new CAudioPri(*services_, this);
+            audio_pri_->openEditor();
             break;
         case NavItem::kSystemTiming: {
             // Modal, without a nested event loop: the timer and the link's

@@ -34,7 +34,10 @@ class QTimer;
 
 namespace qavo {
 
+class CAudioPri;
 class CDevParamCfg;
+class CFireModeCfg;
+class CGroupCfg;
 class CFwDn;
 class CNetCard;
 
@@ -120,6 +123,12 @@ class CMainFrame : public QMainWindow {
     CSpImpedance* sensitivityDialog() const { return sp_impedance_; }
     // The equipment parameter editor, made at its first opening and reused.
     CDevParamCfg* equipmentDialog() const { return dev_param_; }
+    // The fire alarm configuration editor, made at its first opening and reused.
+    CFireModeCfg* fireModeDialog() const { return fire_mode_; }
+    // The grouping editor, made at its first opening and reused.
+    CGroupCfg* groupDialog() const { return group_cfg_; }
+    // The audio priority editor, made at its first opening and reused.
+    CAudioPri* audioPriorityDialog() const { return audio_pri_; }
     // The firmware download dialog, made at its first opening and reused.
     CFwDn* firmwareDialog() const { return fw_dn_; }
     // The network parameter dialog, made at its first opening and kept.
@@ -188,6 +197,9 @@ class CMainFrame : public QMainWindow {
     QPointer<QDialog> sys_timing_;
     QPointer<CSpImpedance> sp_impedance_;  // while open, kSensitivityDialog
     CDevParamCfg* dev_param_ = nullptr;
+    CFireModeCfg* fire_mode_ = nullptr;
+    CGroupCfg* group_cfg_ = nullptr;
+    CAudioPri* audio_pri_ = nullptr;
     CFwDn* fw_dn_ = nullptr;  // while visible, kFirmwareDialog
     CNetCard* net_card_ = nullptr;
     std::map<int, QAction*> actions_;
