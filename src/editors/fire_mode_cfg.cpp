@@ -345,7 +345,9 @@ void CFireModeCfg::checkEdit(FireEdit which) {
     services_.prompter.Ask(refusal->box);
     QLineEdit* back = edit(refusal->focus);
     back->setFocus();
-    back->selectAll();
+    // Selected once the focus change is through: the edit's own handling of
+    // losing the focus, which runs after this check, clears a selection.
+    QMetaObject::invokeMethod(back, &QLineEdit::selectAll, Qt::QueuedConnection);
     checking_ = false;
 }
 

@@ -18,13 +18,7 @@ class AudioPriTest : public ::testing::Test {
   protected:
     AudioPriTest() {
         harness.services.timings = Timings::Scaled(0.01);
-        harness.services.request_write = [this](WindowMessage message, ProgressSession) {
-            requests.push_back(message);
-            auto ticket = std::make_shared<JobTicket>();
-            ticket->job_result = 1;
-            ticket->job_done_event.Signal();
-            return ticket;
-        };
+        harness.AnswerWrites();
         harness.model.image.Set(fields::host_count, 3);
         harness.model.image.Set(fields::paging_count, 1);
         harness.model.image.Set(fields::paging_type, 1, 0);  // a fire console
@@ -63,7 +57,6 @@ class AudioPriTest : public ::testing::Test {
     }
 
     ServicesHarness harness;
-    std::vector<WindowMessage> requests;
     std::unique_ptr<CAudioPri> dialog;
 };
 
@@ -110,7 +103,7 @@ TEST_F(AudioPriTest, AnInstallerRanksSourcesOfTwoHostsAndSendsTheTable) {
     EXPECT_EQ(Cell(0, 2), "05");
 
     Click("applyButton");
-    ASSERT_EQ(requests, std::vector<WindowMessage>{WM_WRITE_AUDIO_PRIORITY});
+    ASSERT_EQ(harness.write_requests, std::vector<WindowMessage>{WM_WRITE_AUDIO_PRIORITY});
     ASSERT_FALSE(harness.prompter.asked().empty());
     EXPECT_EQ(harness.prompter.asked().back().text, kSyncDoneText);
     EXPECT_TRUE(dialog->isVisible());  // "Application" keeps the dialog open
@@ -140,7 +133,7 @@ TEST_F(AudioPriTest, AnInstallerRanksSourcesOfTwoHostsAndSendsTheTable) {
     Click("cancelButton");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(Stored(0), 0);
-    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(harness.write_requests.size(), 1u);
 }
 
 }  // namespace

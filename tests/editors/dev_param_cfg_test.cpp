@@ -23,13 +23,7 @@ class DevParamCfgTest : public ::testing::Test {
   protected:
     DevParamCfgTest() {
         harness.services.timings = Timings::Scaled(0.01);
-        harness.services.request_write = [this](WindowMessage message, ProgressSession) {
-            requests.push_back(message);
-            auto ticket = std::make_shared<JobTicket>();
-            ticket->job_result = write_result;
-            ticket->job_done_event.Signal();
-            return ticket;
-        };
+        harness.AnswerWrites();
         harness.model.live.prompt_voice_count = 2;
         harness.model.live.message_count = 4;
     }
@@ -58,8 +52,6 @@ class DevParamCfgTest : public ::testing::Test {
     }
 
     ServicesHarness harness;
-    std::vector<WindowMessage> requests;
-    int write_result = 1;
     std::unique_ptr<CDevParamCfg> dialog;
 };
 
@@ -102,7 +94,7 @@ TEST_F(DevParamCfgTest, AnInstallerEditsAndSendsTheEquipmentBlocks) {
     EXPECT_EQ(Find<QLineEdit>("nameEdit")->text(), "Button 02");
 
     Click("applyButton");
-    ASSERT_EQ(requests, std::vector<WindowMessage>{WM_WRITE_EQUIPMENT});
+    ASSERT_EQ(harness.write_requests, std::vector<WindowMessage>{WM_WRITE_EQUIPMENT});
     ASSERT_FALSE(harness.prompter.asked().empty());
     EXPECT_EQ(harness.prompter.asked().back().text, kSyncDoneText);
     EXPECT_TRUE(dialog->isVisible());  // "Application" keeps the dialog open
@@ -123,7 +115,7 @@ TEST_F(DevParamCfgTest, AnInstallerEditsAndSendsTheEquipmentBlocks) {
 }
 
 TEST_F(DevParamCfgTest, AFailedWriteSaysSoAndTheImageKeepsTheNewValues) {
-    write_result = -1;
+    harness.write_result = -1;
     dialog = std::make_unique<CDevParamCfg>(harness.services);
     dialog->openEditor();
     Choose("quantityList", 0);

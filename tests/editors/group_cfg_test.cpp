@@ -19,13 +19,7 @@ class GroupCfgTest : public ::testing::Test {
   protected:
     GroupCfgTest() {
         harness.services.timings = Timings::Scaled(0.01);
-        harness.services.request_write = [this](WindowMessage message, ProgressSession) {
-            requests.push_back(message);
-            auto ticket = std::make_shared<JobTicket>();
-            ticket->job_result = 1;
-            ticket->job_done_event.Signal();
-            return ticket;
-        };
+        harness.AnswerWrites();
     }
     template <typename T>
     static T* Find(QWidget* window, const char* name) {
@@ -46,7 +40,6 @@ class GroupCfgTest : public ::testing::Test {
     }
 
     ServicesHarness harness;
-    std::vector<WindowMessage> requests;
     std::unique_ptr<CGroupCfg> dialog;
 };
 
@@ -106,7 +99,7 @@ TEST_F(GroupCfgTest, AnInstallerRenamesAGroupChoosesItsZonesAndSends) {
     dialog->onCellDoubleClicked(2, GroupCfgLogic::kNameColumn);
     dialog->cellEditor().lineEdit()->setText("Car park");
     Click(dialog.get(), "applyButton");
-    ASSERT_EQ(requests, std::vector<WindowMessage>{WM_WRITE_GROUPS});
+    ASSERT_EQ(harness.write_requests, std::vector<WindowMessage>{WM_WRITE_GROUPS});
     EXPECT_EQ(harness.prompter.asked().back().text, kSyncDoneText);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(ImageName(0), "Lobby");

@@ -4,6 +4,7 @@
 // under test gets `services`; the test looks at the jobs queued, the boxes
 // asked and the messages sent to the main window.
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,21 @@ struct ServicesHarness {
             taken.push_back(queued->job);
         return taken;
     }
+
+    // The main window's part in an editor's "Application": every write
+    // request is recorded in `write_requests` and ends at once with
+    // `write_result` (1 done, -1 failed).
+    void AnswerWrites() {
+        services.request_write = [this](WindowMessage message, ProgressSession) {
+            write_requests.push_back(message);
+            auto ticket = std::make_shared<JobTicket>();
+            ticket->job_result = write_result;
+            ticket->job_done_event.Signal();
+            return ticket;
+        };
+    }
+    std::vector<WindowMessage> write_requests;
+    int write_result = 1;
 
     SystemModel model;
     CommandJob jobs;
