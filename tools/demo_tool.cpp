@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
+#include <QTableWidget>
 #include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
@@ -34,7 +35,11 @@
 #include "console/host_st.h"
 #include "console/report_list.h"
 #include "console/state_view.h"
+#include "editors/audio_pri.h"
 #include "editors/dev_param_cfg.h"
+#include "editors/fire_mode_cfg.h"
+#include "editors/group_cfg.h"
+#include "editors/grp_sel.h"
 #include "editors/paging_adr_cfg.h"
 #include "editors/sp_impedance.h"
 #include "editors/zone_sel.h"
@@ -303,6 +308,80 @@ bool EditorShots(CMainFrame& frame, const QString& dir) {
     return ok;
 }
 
+// The fire alarm editor in each alarm mode, the grouping editor with all
+// 120 groups and its selector, and the audio priorities of the main host
+// with 32 consoles and of an expansion host. What the image is given for
+// them is taken back afterwards; nothing is sent.
+bool MoreEditorShots(CMainFrame& frame, const QString& dir) {
+    frame.navigation()->select(NavItem::kFireMode);
+    Pump(600);
+    CFireModeCfg* fire = frame.fireModeDialog();
+    if (!fire || !fire->isVisible()) {
+        std::fprintf(stderr, "the fire alarm editor did not open\n");
+        return false;
+    }
+    bool ok = true;
+    const char* fire_shots[] = {"19-fire-all-zone.png", "20-fire-specify-zone.png",
+                                "21-fire-neighbouring.png"};
+    for (int mode = 0; mode < 3; ++mode) {
+        Choose(fire, "alarmModeList", mode);
+        Pump(300);
+        ok = Save(fire, dir, fire_shots[mode]) && ok;
+    }
+    fire->reject();  // the question is answered OK: the copy is given up
+    Pump(300);
+
+    uint32_t groups = 0;
+    uint32_t consoles = 0;
+    {
+        auto lock = frame.model().Lock();
+        groups = frame.model().image.Get(fields::group_count);
+        consoles = frame.model().image.Get(fields::paging_count);
+        frame.model().image.Set(fields::group_count, kMaxGroups);
+        frame.model().image.Set(fields::paging_count, kMaxPagingConsoles);
+    }
+    frame.navigation()->select(NavItem::kGroup);
+    Pump(600);
+    CGroupCfg* grouping = frame.groupDialog();
+    if (!grouping || !grouping->isVisible()) {
+        std::fprintf(stderr, "the grouping editor did not open\n");
+        return false;
+    }
+    grouping->onCellDoubleClicked(1, GroupCfgLogic::kNameColumn);
+    Pump(300);
+    ok = Save(grouping, dir, "22-grouping.png") && ok;
+    grouping->onCellDoubleClicked(1, GroupCfgLogic::kZonesColumn);
+    Pump(400);
+    grouping->selector()->pendingList()->selectRow(0);
+    ok = Save(grouping->selector(), dir, "23-group-selector.png") && ok;
+    grouping->selector()->reject();
+    grouping->reject();
+    Pump(300);
+
+    frame.navigation()->select(NavItem::kAudioPriority);
+    Pump(600);
+    CAudioPri* priority = frame.audioPriorityDialog();
+    if (!priority || !priority->isVisible()) {
+        std::fprintf(stderr, "the audio priority editor did not open\n");
+        return false;
+    }
+    priority->onCellDoubleClicked(2, AudioPriLogic::kPriorityColumn);
+    Pump(400);
+    ok = Save(priority, dir, "24-priority-main-host.png") && ok;
+    priority->onCellClicked(-1, -1);
+    Choose(priority, "hostList", 1);
+    Pump(300);
+    ok = Save(priority, dir, "25-priority-expansion-host.png") && ok;
+    priority->reject();
+    Pump(300);
+    {
+        auto lock = frame.model().Lock();
+        frame.model().image.Set(fields::group_count, groups);
+        frame.model().image.Set(fields::paging_count, consoles);
+    }
+    return ok;
+}
+
 // The network parameter dialog with the PC's adapters, then the firmware
 // dialog: devices discovered, two moved to the update list, a transfer on
 // its way.
@@ -433,6 +512,7 @@ int Screenshots(int argc, char** argv) {
     ok = LogShots(frame, dir, command) && ok;
     ok = TimingShot(frame, dir) && ok;
     ok = EditorShots(frame, dir) && ok;
+    ok = MoreEditorShots(frame, dir) && ok;
     ok = MaintenanceShots(frame, dir, files) && ok;
 
     frame.session().lock = false;

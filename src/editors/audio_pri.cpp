@@ -80,7 +80,8 @@ void CAudioPri::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame, 1);
     layout->addLayout(buttons.layout);
-    resize(560, 600);
+    // Wide enough for the PRIORITY header: the three columns take half the list.
+    resize(680, 600);
 }
 
 void CAudioPri::openEditor() {

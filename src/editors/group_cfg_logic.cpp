@@ -47,7 +47,7 @@ GroupCfgLogic::GroupCfgLogic(SystemModel& model, CodePage code_page)
             block_[fields::group_zones.At(g, h)] &= work_[h];
     }
     for (unsigned g = 0; g < groups; ++g) {
-        names_.push_back(code_page_.DecodeName(NameSlot(g)));
+        names_.push_back(StoredName(g));
         summaries_.push_back(Summary(g));
     }
     opened_ = names_;
@@ -59,6 +59,12 @@ std::span<uint8_t> GroupCfgLogic::NameSlot(unsigned group) {
 
 std::span<const uint8_t> GroupCfgLogic::NameSlot(unsigned group) const {
     return std::span<const uint8_t>(block_).subspan(fields::group_name.At(group), kNameSize);
+}
+
+std::string GroupCfgLogic::StoredName(unsigned group) const {
+    // The text is at most 12 bytes, as the control view reads it: the 13th
+    // byte is not part of it.
+    return code_page_.DecodeName(NameSlot(group).first(kNameSize - 1));
 }
 
 uint8_t GroupCfgLogic::Zones(unsigned group, unsigned host) const {
@@ -161,7 +167,7 @@ GrpSelInput GroupCfgLogic::SelectorInput(int row) const {
     GrpSelInput input;
     if (row < 0 || row >= rows()) return input;
     const auto g = static_cast<unsigned>(row);
-    input.caption = code_page_.DecodeName(NameSlot(g));
+    input.caption = StoredName(g);
     input.host_count = std::min<uint32_t>(host_count_, kMaxHosts);
     for (unsigned h = 0; h < kMaxHosts; ++h)
         input.selected_zones[h] = Zones(g, h);

@@ -90,6 +90,7 @@ class GroupCfgLogic {
 
   private:
     uint8_t Zones(unsigned group, unsigned host) const;
+    std::string StoredName(unsigned group) const;
     std::string Summary(unsigned group) const;
     std::span<uint8_t> NameSlot(unsigned group);
     std::span<const uint8_t> NameSlot(unsigned group) const;
