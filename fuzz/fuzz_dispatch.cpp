@@ -7,19 +7,9 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz_support.h"
 #include "link/frame.h"
 #include "link/message_dispatcher.h"
-
-namespace {
-
-class CountingBus final : public qavo::UiBus {
-  public:
-    void Post(qavo::UiTarget, qavo::WindowMessage, intptr_t) override { ++count; }
-    void Send(qavo::UiTarget, qavo::WindowMessage, intptr_t) override { ++count; }
-    size_t count = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qavo;
@@ -30,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     ReadLe16(data + 1) | (uint32_t{ReadLe16(data + 3)} << 16));
     ProgressState progress;
     DeviceList devices;
-    CountingBus bus;
+    fuzz::CountingBus bus;
     AutoResetEvent ack;
     MessageDispatcher dispatcher(model, progress, devices, bus, ack);
 
