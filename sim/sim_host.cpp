@@ -190,4 +190,9 @@ std::optional<NetParamsRequest> SimHost::LastNetParams() const {
     return last_net_params_;
 }
 
+uint64_t SimHost::RequestsReceived(uint8_t op) const {
+    std::lock_guard lock(state_mutex_);
+    return requests_received_[op];
+}
+
 }  // namespace qavo::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,10 @@ class SimHost {
     // The last NET_PARAMS with parameter 1 that came (the simulator does not
     // apply it), if any.
     std::optional<NetParamsRequest> LastNetParams() const;
+    // How many requests with code `op` were taken (on the host socket or at a
+    // device) since the simulator was made; every try counts, a datagram
+    // ignored as silent, too short or not a request does not.
+    uint64_t RequestsReceived(uint8_t op) const;
 
   private:
     // Faults a device was told to show (command "firmware").
@@ -130,6 +135,7 @@ class SimHost {
     std::optional<Endpoint> last_requester_;
     std::optional<FirmwareReport> last_firmware_;
     std::optional<NetParamsRequest> last_net_params_;
+    std::array<uint64_t, 256> requests_received_{};
 
     mutable std::mutex diagnostics_mutex_;
     SimSender sender_;

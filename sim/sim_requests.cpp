@@ -77,6 +77,7 @@ void SimHost::HandleDatagram(UdpSocket* socket, bool host_socket, const Endpoint
     std::lock_guard lock(state_mutex_);
     if (host_socket_ == nullptr) return;  // stopping
     last_requester_ = from;
+    ++requests_received_[d[0]];
     auto device = std::find_if(devices_.begin(), devices_.end(),
                                [&](const Device& dev) { return dev.socket == socket; });
     if (IsFirmwareOp(d[0]) || (!host_socket && d[0] == DISCOVER)) {
