@@ -34,7 +34,9 @@ TEST_F(ConsoleAgainstSimulator, LoginShowsTheSystemAndAFaultIsSeenAndAcknowledge
     // Line B of zone 3 of host 2 opens: its cell turns yellow, FAULT blinks.
     host->Command("line 2 3 B open");
     ASSERT_TRUE(PumpUntil([&] { return ZoneImage(1, 2) == kCellLineFault; }));
-    EXPECT_TRUE(frame->navigation()->stateFault());
+    // The fault bit of the system flags may come in a later datagram than the
+    // line's state: the STATE item follows the flags.
+    ASSERT_TRUE(PumpUntil([&] { return frame->navigation()->stateFault(); }));
     std::vector<bool> lamp;
     for (int i = 0; i < 4; ++i) {
         control()->tickFaultLamp();

@@ -81,7 +81,7 @@ TEST(CommandJob, AnAbandonedJobStillRunsToItsEnd) {
 }
 
 TEST(CommandWorker, OperatorJobsWrittenTogetherAllRunInOrder) {
-    WorkerHarness h;
+    WorkerHarness h(WorkerHarness::Answered());
     h.AutoAck();
     h.jobs.Queue(Single(ACK_RESET));
     Job audio;
@@ -186,7 +186,7 @@ TEST(BlockWrite, EquipmentWritesBlockZeroThenOneAndEndsOnce) {
 }
 
 TEST(BlockWrite, AnUnacknowledgedChunkStopsTheBlockAndFailsTheJob) {
-    WorkerHarness h;
+    WorkerHarness h(WorkerHarness::Answered());
     h.AutoAck(2);  // the host stops answering after two chunks
     auto ctx = h.Context();
     const ProgressSession session =
@@ -225,7 +225,7 @@ TEST(BlockWrite, ReservedAndUnknownBlocksAreNeverWritten) {
 
 TEST(CommandWorker, NetParamsAndImpedanceSignalTheirEndAnswerOrNot) {
     for (bool answered : {true, false}) {
-        WorkerHarness h;
+        WorkerHarness h(answered ? WorkerHarness::Answered() : Timings::Scaled(0.01));
         if (answered) h.AutoAck();
         EXPECT_TRUE(h.jobs.QueueAndWait(Single(NET_PARAMS, 1), 5000ms, BlockingWait).in_time);
         EXPECT_TRUE(h.jobs.QueueAndWait(Single(IMPEDANCE, 0), 5000ms, BlockingWait).in_time);
@@ -235,7 +235,7 @@ TEST(CommandWorker, NetParamsAndImpedanceSignalTheirEndAnswerOrNot) {
 }
 
 TEST(CommandWorker, LogRequestStartsANewLogTransfer) {
-    WorkerHarness h;
+    WorkerHarness h(WorkerHarness::Answered());
     h.AutoAck();
     int begun = 0;
     auto ctx = h.Context();

@@ -76,7 +76,7 @@ TEST_F(FirmwareTest, ChunksCountedLengthsAndPadding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        WorkerHarness h(Timings::Scaled(0.05));
+        WorkerHarness h(WorkerHarness::Answered());
         const std::string path = MakeFile(c.size);
         ReadyDevice(h);
         auto ctx = h.Context();
@@ -155,7 +155,7 @@ TEST_F(FirmwareTest, SilentDeviceTimesOutAndStillGetsTheEnd) {
 }
 
 TEST_F(FirmwareTest, DeviceNeverReadyIsADownloadErrorWithoutEnd) {
-    WorkerHarness h;
+    WorkerHarness h(WorkerHarness::Answered());
     h.AutoAck();  // acknowledges FW_BEGIN but never says it is ready
     auto ctx = h.Context();
     EXPECT_FALSE(TransferFirmware(ctx, MakeFile(2048)));
@@ -167,7 +167,7 @@ TEST_F(FirmwareTest, DeviceNeverReadyIsADownloadErrorWithoutEnd) {
 }
 
 TEST_F(FirmwareTest, AChunkNotAcknowledgedStopsTheRestButSendsTheEnd) {
-    WorkerHarness h;
+    WorkerHarness h(WorkerHarness::Answered());
     ReadyDevice(h);
     {
         std::lock_guard lock(h.factory.network->mutex);

@@ -17,6 +17,21 @@ struct WorkerHarness {
         core.Start(NetworkSettings{});
     }
 
+    // Pauses and limits cut short, but every wait for a device's answer as
+    // long as an ordinary acknowledgement wait of the console (one second):
+    // an answer that is coming goes through the receive loop on another
+    // thread, and on a loaded machine that can take longer than a shortened
+    // wait, which would then send the request again. For tests that count
+    // what an answered exchange sends.
+    static Timings Answered() {
+        Timings t = Timings::Scaled(0.01);
+        const Timings real{};
+        for (auto wait : {&Timings::ack_wait, &Timings::fw_chunk_ack_wait,
+                          &Timings::net_params_wait, &Timings::fw_ready_wait})
+            t.*wait = real.ack_wait;
+        return t;
+    }
+
     std::vector<FakeNetwork::Sent> Sent() {
         std::lock_guard lock(factory.network->mutex);
         return factory.network->sent;
