@@ -22,11 +22,17 @@ bool ConsoleDatabase::OpenDatabase(Prompter& prompter, const std::string& path) 
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         db_ = db;
-        // All four tables or none: a file that is not a database, or that
-        // refuses the change, leaves the console without a database.
+        // Every table or none: a file that is not a database, or that
+        // refuses the change, leaves the console without a database. A file
+        // made before the history existed gets it here, its other tables
+        // untouched.
         std::string schema = "begin immediate;";
         for (Table table : {Table::kNetwork, Table::kUserAdmin, Table::kAutoTiming, Table::kLog}) {
             schema += SchemaOf(table).create;
+            schema += ';';
+        }
+        for (std::string_view statement : kCreateHistory) {
+            schema += statement;
             schema += ';';
         }
         schema += "commit;";

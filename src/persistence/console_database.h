@@ -30,7 +30,8 @@ class ConsoleDatabase {
     ConsoleDatabase& operator=(const ConsoleDatabase&) = delete;
 
     // Opens `path` (by default in the working directory) and creates the
-    // file and any of its four tables that is missing. On failure shows
+    // file and any of its tables (the four of db_schema.h and the history)
+    // that is missing. On failure shows
     // "Init database link error." and leaves the connection closed.
     bool OpenDatabase(Prompter& prompter, const std::string& path = kDatabaseFileName);
     bool IsOpen() const { return db_ != nullptr; }

@@ -21,7 +21,8 @@ enum class DbStatus {
     kError,
 };
 
-// The four tables of the file. Every column holds text.
+// The four tables the console reads and writes through the generic table
+// operations. Every column holds text.
 enum class Table { kNetwork, kUserAdmin, kAutoTiming, kLog };
 
 struct TableSchema {
@@ -49,5 +50,28 @@ inline constexpr std::string_view kSelectLogByTypeAndCalendar =
 inline constexpr std::string_view kSelectLogByCalendar =
     "select * from log where calendar >= ? and calendar <= ?";
 inline constexpr std::string_view kSelectLogByType = "select * from log where event_type = ?";
+
+// The table `history`: every record of the host's log the console has read,
+// kept once, never rebuilt and never emptied. history_table.* alone reads
+// and writes it; it is not one of the four tables above, so the generic
+// table operations cannot replace or clear it.
+//
+// A record is the same record when its time and texts are the same:
+// `calendar`, `event_type`, `event_context`, and `occurrence`, which tells
+// apart identical records of one read (0 for the first of them, 1 for the
+// next, ...). The position in the host's log is not kept: it shifts as the
+// host's log fills and overflows. `id` numbers the rows in the order they
+// were first read; it breaks ties of `calendar` in every listing.
+//
+// history_by_type serves a type and a range of days, history_by_time a range
+// of days alone; both end, as every index does, with the row's id, so that
+// they deliver rows ordered by (calendar, id) without sorting.
+inline constexpr std::string_view kCreateHistory[] = {
+    "create table if not exists history (id INTEGER PRIMARY KEY, calendar TEXT NOT NULL, "
+    "event_type TEXT NOT NULL, event_context TEXT NOT NULL, occurrence INTEGER NOT NULL, "
+    "unique (calendar, event_type, event_context, occurrence))",
+    "create index if not exists history_by_type on history (event_type, calendar)",
+    "create index if not exists history_by_time on history (calendar)",
+};
 
 }  // namespace qavo

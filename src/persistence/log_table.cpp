@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "persistence/history_table.h"
 #include "persistence/table_access.h"
 
 namespace qavo {
@@ -47,14 +48,20 @@ LogRows LoadLog(ConsoleDatabase& db, const LogFilter& filter) {
 }
 
 DbStatus ReplaceLog(ConsoleDatabase& db, std::span<const LogRow> rows) {
-    return ReplaceAll(db, Table::kLog, rows.size(),
-                      [rows](std::size_t index, std::span<std::string_view> out) {
-                          const LogRow& row = rows[index];
-                          out[0] = row.order;
-                          out[1] = row.calendar;
-                          out[2] = row.event_type;
-                          out[3] = row.event_context;
-                      });
+    const DbStatus log = ReplaceAll(db, Table::kLog, rows.size(),
+                                    [rows](std::size_t index, std::span<std::string_view> out) {
+                                        const LogRow& row = rows[index];
+                                        out[0] = row.order;
+                                        out[1] = row.calendar;
+                                        out[2] = row.event_type;
+                                        out[3] = row.event_context;
+                                    });
+    // The history keeps what the host may overwrite or be told to forget;
+    // it takes the rows whatever became of the log table, and the log
+    // table's rows stand whatever becomes of it.
+    const DbStatus history = AppendHistory(db, rows).status;
+    if (log != DbStatus::kOk) return log;
+    return history == DbStatus::kOk ? DbStatus::kOk : DbStatus::kError;
 }
 
 DbStatus ClearLog(ConsoleDatabase& db) {

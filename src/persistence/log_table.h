@@ -43,9 +43,15 @@ struct LogRows {
 
 LogRows LoadLog(ConsoleDatabase& db, const LogFilter& filter = {});
 
-// Replaces the whole table by `rows`, in one transaction.
+// Stores a fresh read of the host's log: replaces the whole table by `rows`,
+// in one transaction, then adds to the history (AppendHistory) those it does
+// not hold yet, in a transaction of its own. A failed history write leaves
+// the table replaced and gives kError; a failed replace keeps the table's
+// old rows, gives its own status, and the history takes the rows all the
+// same.
 DbStatus ReplaceLog(ConsoleDatabase& db, std::span<const LogRow> rows);
 
+// Empties the table `log`; the history keeps every row.
 DbStatus ClearLog(ConsoleDatabase& db);
 
 }  // namespace qavo

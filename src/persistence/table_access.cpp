@@ -9,28 +9,6 @@ namespace {
 // The most columns any table has.
 constexpr size_t kMaxColumns = 6;
 
-// One write transaction; rolled back unless committed.
-class Transaction {
-  public:
-    explicit Transaction(ConsoleDatabase& db) : db_(db), active_(db.Execute("begin immediate")) {}
-    ~Transaction() {
-        if (active_) db_.Execute("rollback");
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool active() const { return active_; }
-    bool Commit() {
-        if (!active_ || !db_.Execute("commit")) return false;
-        active_ = false;
-        return true;
-    }
-
-  private:
-    ConsoleDatabase& db_;
-    bool active_;
-};
-
 // Whether the table can be opened at all, as every access pattern checks
 // first. The record set is closed again at once.
 bool CanOpen(ConsoleDatabase& db, Table table) {

@@ -13,6 +13,29 @@
 
 namespace qavo {
 
+// One write transaction of the table operations; rolled back unless
+// committed.
+class Transaction {
+  public:
+    explicit Transaction(ConsoleDatabase& db) : db_(db), active_(db.Execute("begin immediate")) {}
+    ~Transaction() {
+        if (active_) db_.Execute("rollback");
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool active() const { return active_; }
+    bool Commit() {
+        if (!active_ || !db_.Execute("commit")) return false;
+        active_ = false;
+        return true;
+    }
+
+  private:
+    ConsoleDatabase& db_;
+    bool active_;
+};
+
 // The three ways the console uses a table (read the first row, update the
 // first row, replace all rows), plus appending and clearing. The first row
 // is the row that the table's unfiltered select delivers first, the oldest.
