@@ -27,6 +27,7 @@
 #include "maintenance/sys_timing.h"
 #include "persistence/console_database.h"
 #include "persistence/settings_store.h"
+#include "shell/fault_warning.h"
 #include "shell/file_view.h"
 #include "shell/gui_wait.h"
 #include "shell/looks.h"
@@ -141,6 +142,9 @@ bool CMainFrame::waitOnGui(const Completion& done, std::chrono::milliseconds lim
 void CMainFrame::deliver(UiTarget target, WindowMessage message, intptr_t wparam) {
     switch (target) {
         case UiTarget::kActiveView:
+            if (message == WM_STATUS_CHANGED || message == WM_FLAGS_CHANGED) {
+                fault_warning_->update();
+            }
             if (view_) view_->notify(message, wparam);
             break;
         case UiTarget::kMainWindow:
@@ -198,6 +202,7 @@ void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
             break;
         }
         case WM_ACK_RESET:
+            fault_warning_->acknowledge();
             job.job_op = ACK_RESET;
             queue(job);
             break;
@@ -439,6 +444,7 @@ void CMainFrame::showLinkState() {
         up = model().live.link_up;
     }
     setLinkIcon(up ? kLinkIconUp : kLinkIconDown);
+    fault_warning_->update();  // a link down counts as the main host off line
 }
 
 void CMainFrame::setLinkIcon(int icon) {

@@ -17,6 +17,7 @@
 #include "model/progress_state.h"
 #include "model/system_model.h"
 #include "platform/code_page.h"
+#include "platform/fault_sound.h"
 #include "shell/console_services.h"
 #include "shell/console_view.h"
 #include "shell/gui_dispatch.h"
@@ -41,6 +42,7 @@ class CGroupCfg;
 class CFwDn;
 class CNetCard;
 
+class CFaultWarning;
 class CFileView;
 class CMsgInfo;
 class ConsoleDatabase;
@@ -70,6 +72,8 @@ class CMainFrame : public QMainWindow {
         CredentialsPrompt* credentials = nullptr;
         // Where the application look is kept; empty: the user profile.
         QString settings_file;
+        // What sounds the fault warning; null: the PC's bell.
+        FaultSound* fault_sound = nullptr;
     };
 
     explicit CMainFrame(Deps deps, QWidget* parent = nullptr);
@@ -116,6 +120,8 @@ class CMainFrame : public QMainWindow {
     QString clockText() const;
     QAction* action(int command) const;
     CFileView* navigation() const { return nav_; }
+    // The fault warning: its sound, status-bar pane, Silence and setting.
+    CFaultWarning* faultWarning() const { return fault_warning_; }
     CMsgInfo* progressDialog() const { return msg_info_; }
     // The system timing dialog while it is open.
     QDialog* sysTimingDialog() const { return sys_timing_; }
@@ -203,6 +209,8 @@ class CMainFrame : public QMainWindow {
     CFwDn* fw_dn_ = nullptr;  // while visible, kFirmwareDialog
     CNetCard* net_card_ = nullptr;
     std::map<int, QAction*> actions_;
+    std::unique_ptr<FaultSound> own_fault_sound_;
+    CFaultWarning* fault_warning_ = nullptr;
 };
 
 }  // namespace qavo

@@ -8,6 +8,9 @@
 
 #include "console/ctl_view.h"
 #include "console/log_view.h"
+#include "model/fault_watch.h"
+#include "shell/bell_fault_sound.h"
+#include "shell/fault_warning.h"
 #include "shell/looks.h"
 #include "shell/main_frame.h"
 #include "users/command_availability.h"
@@ -27,7 +30,17 @@ QSettings* CMainFrame::profile() const {
 }
 
 void CMainFrame::createBars() {
+    // The fault warning reads the model only once the link runs.
+    if (!deps_.fault_sound) own_fault_sound_ = std::make_unique<BellFaultSound>();
+    fault_warning_ = new CFaultWarning(
+        deps_.fault_sound ? *deps_.fault_sound : *own_fault_sound_,
+        [this] {
+            auto lock = model().Lock();
+            return TakeFaultSnapshot(model().image, model().live);
+        },
+        [this] { return std::unique_ptr<QSettings>(profile()); }, this);
     createMenusAndToolbar();
+    statusBar()->addPermanentWidget(fault_warning_->pane());
     clock_pane_ = new QLabel(this);
     clock_pane_->setObjectName("clockPane");
     clock_pane_->setAlignment(Qt::AlignCenter);
@@ -90,6 +103,7 @@ void CMainFrame::createMenusAndToolbar() {
     QMenu* system = menuBar()->addMenu(tr("&System"));
     for (int id : {32781, 32825, 32824, 32818, 32819})
         system->addAction(actions_[id]);
+    system->insertAction(actions_[32825], fault_warning_->silenceAction());
 
     QMenu* looks = menuBar()->addMenu(tr("&View"));
     for (const LookDef& look : kLooks) {
@@ -115,6 +129,8 @@ void CMainFrame::createMenusAndToolbar() {
         connect(a, &QAction::triggered, this,
                 [this, id = std::string(choice.id)] { applyCodePage(id); });
     }
+    looks->addSeparator();
+    looks->addAction(fault_warning_->soundAction());
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* about = help->addAction(tr("&About QAVO..."), this, &CMainFrame::onAbout);
     actions_[57664] = about;
@@ -126,6 +142,7 @@ void CMainFrame::createMenusAndToolbar() {
     for (int id : {32818, 32819, 32825, 32824, 32773, 32779, 32787, 32781}) {
         bar->addAction(actions_[id]);
     }
+    bar->addAction(fault_warning_->silenceAction());
 }
 
 QAction* CMainFrame::action(int command) const {

@@ -13,6 +13,7 @@
 
 #include "persistence/console_database.h"
 #include "shell/main_frame.h"
+#include "support/fake_fault_sound.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_prompter.h"
 #include "support/fake_udp_socket.h"
@@ -46,6 +47,7 @@ class MainFrameTest : public ::testing::Test {
         deps.files = &files;
         deps.credentials = &credentials;
         deps.settings_file = dir.filePath("profile.ini");
+        deps.fault_sound = &sound;
         frame = std::make_unique<CMainFrame>(deps);
         frame->resize(1280, 800);
         frame->show();
@@ -99,6 +101,7 @@ class MainFrameTest : public ::testing::Test {
     ScriptedPrompt credentials;
     FakeSocketFactory sockets;
     ConsoleDatabase database;
+    FakeFaultSound sound;  // outlives every frame
     std::unique_ptr<CMainFrame> frame;
 };
 

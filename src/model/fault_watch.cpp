@@ -1,0 +1,117 @@
+#include "model/fault_watch.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace qavo {
+
+namespace {
+
+bool Bit(uint8_t value, uint8_t mask) {
+    return (value & mask) != 0;
+}
+
+bool LineFault(LineState state) {
+    return state == LineState::kShort || state == LineState::kOpen;
+}
+
+// The state of one line of zone `zone`, from a host's four bytes of zone
+// lines (two zones a byte, line A in the low two bits of each nibble).
+LineState ZoneLine(const std::array<uint8_t, 4>& bytes, unsigned zone, SpeakerLine line) {
+    const uint8_t byte = bytes[zone / 2];
+    const unsigned nibble = (zone % 2 == 0) ? (byte & 0x0F) : (byte >> 4);
+    return static_cast<LineState>(line == SpeakerLine::kA ? (nibble & 0x03) : (nibble >> 2) & 0x03);
+}
+
+FaultKey HostFault(FaultKind kind, unsigned host) {
+    return {kind, static_cast<uint8_t>(host), 0, SpeakerLine::kA};
+}
+
+}  // namespace
+
+FaultSnapshot TakeFaultSnapshot(const ParamImage& image, const LiveStatus& live) {
+    FaultSnapshot s;
+    s.system_flags = live.system_flags;
+    s.host_count = image.BoundedHostCount();
+    for (unsigned h = 0; h < kMaxHosts; ++h) {
+        s.zone_work_enable[h] = static_cast<uint8_t>(image.Get(fields::zone_work_enable, h));
+    }
+    s.host_state = live.host_state;
+    s.host_config = live.host_config;
+    s.zone_lines = live.zone_lines;
+    s.link_up = live.link_up;
+    return s;
+}
+
+std::vector<FaultKey> ActiveFaults(const FaultSnapshot& s) {
+    std::vector<FaultKey> faults;
+    if (Bit(s.system_flags, kFlagFault)) faults.push_back(HostFault(FaultKind::kSystem, 0));
+    if (!s.link_up) faults.push_back(HostFault(FaultKind::kHostOffline, 0));
+
+    const bool supervised = Bit(s.host_config[0], kConfigSupervisionValid);
+    const unsigned hosts = std::min(s.host_count, kMaxHosts);
+    for (unsigned h = 0; h < hosts; ++h) {
+        const uint8_t state = s.host_state[h];
+        if (supervised) {
+            if (!Bit(state, kHostOnline)) {
+                faults.push_back(HostFault(FaultKind::kHostOffline, h));
+            } else {
+                const uint8_t config = s.host_config[h];
+                if (!Bit(state, kHostAcPower)) faults.push_back(HostFault(FaultKind::kAcPower, h));
+                if (DcSupplyFitted(config, h) && !Bit(state, kHostDcPower)) {
+                    faults.push_back(HostFault(FaultKind::kDcPower, h));
+                }
+                if (!Bit(state, kHostMainAmplifier)) {
+                    faults.push_back(HostFault(FaultKind::kMainAmplifier, h));
+                }
+                if (SpareAmplifierFitted(config, h) && !Bit(state, kHostSpareAmplifier)) {
+                    faults.push_back(HostFault(FaultKind::kSpareAmplifier, h));
+                }
+            }
+        }
+        for (unsigned z = 0; z < kZonesPerHost; ++z) {
+            if (!Bit(s.zone_work_enable[h], static_cast<uint8_t>(1u << z))) continue;
+            for (SpeakerLine line : {SpeakerLine::kA, SpeakerLine::kB}) {
+                if (LineFault(ZoneLine(s.zone_lines[h], z, line))) {
+                    faults.push_back(
+                        {FaultKind::kLine, static_cast<uint8_t>(h), static_cast<uint8_t>(z), line});
+                }
+            }
+        }
+    }
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    return faults;
+}
+
+std::string FaultStatusText(unsigned count) {
+    return count == 0 ? std::string() : "Fault: " + std::to_string(count);
+}
+
+std::vector<FaultKey> FaultWatch::Feed(const FaultSnapshot& snapshot) {
+    std::vector<FaultKey> now = ActiveFaults(snapshot);
+    std::vector<FaultKey> arrived;
+    std::set_difference(now.begin(), now.end(), active_.begin(), active_.end(),
+                        std::back_inserter(arrived));
+    // What waits for the operator: what still waited and stays, and what
+    // arrived now.
+    std::vector<FaultKey> staying;
+    std::set_intersection(unacknowledged_.begin(), unacknowledged_.end(), now.begin(), now.end(),
+                          std::back_inserter(staying));
+    unacknowledged_.clear();
+    std::set_union(staying.begin(), staying.end(), arrived.begin(), arrived.end(),
+                   std::back_inserter(unacknowledged_));
+    active_ = std::move(now);
+    return arrived;
+}
+
+unsigned FaultWatch::count() const {
+    const auto told_apart =
+        static_cast<unsigned>(std::count_if(active_.begin(), active_.end(), [](const FaultKey& f) {
+            return f.kind != FaultKind::kSystem;
+        }));
+    if (told_apart > 0) return told_apart;
+    return active_.empty() ? 0 : 1;
+}
+
+}  // namespace qavo
