@@ -17,14 +17,6 @@ constexpr unsigned kExpansionSlot = 42;
 constexpr uint8_t kFireConsole = 1;
 constexpr uint8_t kTouchConsole = 2;
 
-int DigitValue(char c, int base) {
-    int value = -1;
-    if (c >= '0' && c <= '9') value = c - '0';
-    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    return value < base ? value : -1;
-}
-
 }  // namespace
 
 int AudioPriLogic::ColumnWidth(int column, int list_width) {
@@ -69,18 +61,7 @@ std::string AudioPriLogic::SourceName(unsigned host, unsigned row, unsigned pagi
 }
 
 unsigned AudioPriLogic::ReadRank(std::string_view text) {
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    unsigned value = 0;
-    for (size_t i = 0; i < text.size() && i < 2; ++i) {
-        const int digit = DigitValue(text[i], base);
-        if (digit < 0) break;
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-    }
-    return value;
+    return ReadListNumber(text, 2);
 }
 
 AudioPriLogic::AudioPriLogic(SystemModel& model) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,28 @@ inline std::vector<std::string> NumberEntries(unsigned from, unsigned to) {
 // the list does not hold it.
 inline int NumberPosition(uint32_t value, unsigned first, unsigned last) {
     return value >= first && value <= last ? static_cast<int>(value - first) : -1;
+}
+
+// A list's text read as a number, as the editors read their cells back:
+// hexadecimal after "0x", decimal otherwise, at most `limit` digits, up to
+// the first character that is not one.
+inline unsigned ReadListNumber(std::string_view text, size_t limit) {
+    unsigned base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned value = 0;
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+        const char c = text[i];
+        unsigned digit = base;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        if (digit >= base) break;
+        value = value * base + digit;
+    }
+    return value;
 }
 
 }  // namespace qavo

@@ -19,25 +19,6 @@ const char* TypeText(uint8_t type) {
     }
 }
 
-int DigitValue(char c, int base) {
-    int value = -1;
-    if (c >= '0' && c <= '9') value = c - '0';
-    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    return value < base ? value : -1;
-}
-
-// The leading digits of `digits` in `base`, at most `limit` of them.
-unsigned ReadNumber(std::string_view digits, int base, size_t limit) {
-    unsigned value = 0;
-    for (size_t i = 0; i < digits.size() && i < limit; ++i) {
-        const int digit = DigitValue(digits[i], base);
-        if (digit < 0) break;
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-    }
-    return value;
-}
-
 }  // namespace
 
 int PagingAdrLogic::ColumnWidth(int column, int table_width) {
@@ -53,10 +34,8 @@ uint8_t PagingAdrLogic::ReadType(std::string_view text) {
 }
 
 uint8_t PagingAdrLogic::ReadAddress(std::string_view text) {
-    if (text.starts_with("0x") || text.starts_with("0X"))
-        return static_cast<uint8_t>(ReadNumber(text.substr(2), 16, 2));
-    // An address is two decimal digits.
-    return static_cast<uint8_t>(ReadNumber(text, 10, 2));
+    // An address is two digits.
+    return static_cast<uint8_t>(ReadListNumber(text, 2));
 }
 
 PagingAdrLogic::PagingAdrLogic(const PagingAdrInput& input)
