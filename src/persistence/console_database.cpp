@@ -24,14 +24,18 @@ bool ConsoleDatabase::OpenDatabase(Prompter& prompter, const std::string& path) 
         db_ = db;
         // Every table or none: a file that is not a database, or that
         // refuses the change, leaves the console without a database. A file
-        // made before the history existed gets it here, its other tables
-        // untouched.
+        // made before the history or the journal existed gets them here, its
+        // other tables untouched.
         std::string schema = "begin immediate;";
         for (Table table : {Table::kNetwork, Table::kUserAdmin, Table::kAutoTiming, Table::kLog}) {
             schema += SchemaOf(table).create;
             schema += ';';
         }
         for (std::string_view statement : kCreateHistory) {
+            schema += statement;
+            schema += ';';
+        }
+        for (std::string_view statement : kCreateJournal) {
             schema += statement;
             schema += ';';
         }

@@ -74,4 +74,15 @@ inline constexpr std::string_view kCreateHistory[] = {
     "create index if not exists history_by_time on history (calendar)",
 };
 
+// The table `journal`: what the operators did, one row an action, with the
+// PC's local time in the log's form ("yyyy-mm-dd,hh:mm:ss"), the operator's
+// name, the action and its details. journal_table.* alone reads and writes
+// it; rows are only ever added. journal_by_time serves a range of days and
+// delivers rows ordered by (calendar, id).
+inline constexpr std::string_view kCreateJournal[] = {
+    "create table if not exists journal (id INTEGER PRIMARY KEY, calendar TEXT NOT NULL, "
+    "user TEXT NOT NULL, action TEXT NOT NULL, detail TEXT NOT NULL)",
+    "create index if not exists journal_by_time on journal (calendar)",
+};
+
 }  // namespace qavo

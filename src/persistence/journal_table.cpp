@@ -1,0 +1,116 @@
+#include "persistence/journal_table.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+#include "persistence/table_access.h"
+
+namespace qavo {
+namespace {
+
+constexpr std::string_view kProbeJournal = "select * from journal limit 1";
+
+constexpr std::string_view kInsertJournal =
+    "insert into journal (calendar, user, action, detail) values (?, ?, ?, ?)";
+
+// Parameters, in order: key calendar, key id, first calendar, last calendar,
+// [pattern x4,] row limit.
+constexpr std::string_view kPage =
+    "select id, calendar, user, action, detail from journal "
+    "where (calendar, id) > (?, cast(? as integer)) and calendar >= ? and calendar <= ? "
+    "order by calendar, id limit cast(? as integer)";
+constexpr std::string_view kPageByText =
+    "select id, calendar, user, action, detail from journal "
+    "where (calendar, id) > (?, cast(? as integer)) and calendar >= ? and calendar <= ? "
+    "and (detail like ? escape '\\' or action like ? escape '\\' or user like ? escape '\\' "
+    "or calendar like ? escape '\\') "
+    "order by calendar, id limit cast(? as integer)";
+
+// Above every calendar text: U+10FFFF, the last character there is.
+constexpr std::string_view kAfterEveryCalendar = "\xf4\x8f\xbf\xbf";
+
+std::string ContainsPattern(std::string_view text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
+bool ParseInteger(std::string_view text, std::int64_t& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+DbStatus AppendJournal(ConsoleDatabase& db, const JournalEntry& entry) {
+    if (!db.OpenTable(kProbeJournal).IsOpen()) return DbStatus::kOpenFailed;
+    Statement insert = db.Prepare(kInsertJournal);
+    if (!insert.valid()) return DbStatus::kError;
+    // One statement: SQLite writes it in a transaction of its own.
+    const std::array<std::string_view, 4> values = {entry.calendar, entry.user, entry.action,
+                                                    entry.detail};
+    if (!insert.BindTexts(values, Statement::Binding::kBorrow) ||
+        insert.Step() != Statement::StepResult::kDone) {
+        return DbStatus::kError;
+    }
+    return DbStatus::kOk;
+}
+
+JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,
+                            const std::optional<HistoryKey>& after, std::size_t limit) {
+    const bool by_text = !filter.text.empty();
+    const std::string pattern = by_text ? ContainsPattern(filter.text) : std::string();
+    const std::string_view first = filter.calendar ? std::string_view(filter.calendar->from) : "";
+    const std::string_view last =
+        filter.calendar ? std::string_view(filter.calendar->to) : kAfterEveryCalendar;
+    const std::string_view key_calendar = after ? std::string_view(after->calendar) : "";
+    const std::string key_id = after ? std::to_string(after->id) : "0";
+    const std::size_t wanted =
+        std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max() - 1);
+    const std::string fetch = std::to_string(wanted + 1);
+
+    std::array<std::string_view, 9> params;
+    std::size_t count = 0;
+    params[count++] = key_calendar;
+    params[count++] = key_id;
+    params[count++] = first;
+    params[count++] = last;
+    if (by_text) {
+        for (int i = 0; i < 4; ++i)
+            params[count++] = pattern;
+    }
+    params[count++] = fetch;
+
+    JournalPage result;
+    RecordSet records =
+        db.OpenTable(by_text ? kPageByText : kPage, std::span(params.data(), count));
+    if (!records.IsOpen()) return result;
+    result.status = DbStatus::kError;
+    while (!records.AtEnd()) {
+        if (result.rows.size() == wanted) {
+            result.status = DbStatus::kOk;  // the extra row: more follow
+            return result;
+        }
+        JournalRow row;
+        if (!ParseInteger(records.TextAt(0), row.id)) return result;
+        row.entry.calendar = records.TextAt(1);
+        row.entry.user = records.TextAt(2);
+        row.entry.action = records.TextAt(3);
+        row.entry.detail = records.TextAt(4);
+        result.rows.push_back(std::move(row));
+        if (!records.MoveNext()) return result;
+    }
+    result.status = DbStatus::kOk;
+    result.at_end = true;
+    return result;
+}
+
+}  // namespace qavo

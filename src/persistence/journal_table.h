@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "persistence/console_database.h"
+#include "persistence/db_schema.h"
+#include "persistence/history_table.h"
+#include "persistence/log_table.h"
+
+namespace qavo {
+
+// The table `journal` (see kCreateJournal): what the operators did. Rows
+// are listed oldest first, page by page as the history is (HistoryKey).
+
+struct JournalEntry {
+    std::string calendar;  // "yyyy-mm-dd,hh:mm:ss", the PC's local time
+    std::string user;      // the operator's name; empty when nobody is logged in
+    std::string action;
+    std::string detail;
+    friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
+};
+
+struct JournalRow {
+    std::int64_t id = 0;  // numbers the rows in the order they were written
+    JournalEntry entry;
+
+    HistoryKey key() const { return {entry.calendar, id}; }
+    friend bool operator==(const JournalRow&, const JournalRow&) = default;
+};
+
+struct JournalFilter {
+    // Only this range of days, when given (as the log view picks it).
+    std::optional<CalendarRange> calendar;
+    // When not empty: only rows whose time, user, action or detail holds
+    // this text, letters A to Z in either case; % _ and \ match only
+    // themselves.
+    std::string text;
+};
+
+// Adds one row. The row is written whole or not at all.
+DbStatus AppendJournal(ConsoleDatabase& db, const JournalEntry& entry);
+
+struct JournalPage {
+    DbStatus status = DbStatus::kOpenFailed;
+    std::vector<JournalRow> rows;  // at most `limit`, oldest first
+    bool at_end = false;           // no matching row follows; false after an error
+};
+
+// The first `limit` rows matching `filter` after `after` (from the first
+// matching row when `after` is empty).
+JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,
+                            const std::optional<HistoryKey>& after, std::size_t limit);
+
+}  // namespace qavo

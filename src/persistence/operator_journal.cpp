@@ -1,0 +1,147 @@
+#include "persistence/operator_journal.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "link/frame.h"
+#include "model/live_status.h"
+
+namespace qavo {
+namespace {
+
+std::string Dotted(uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
+                  (address >> 8) & 0xFF, address & 0xFF);
+    return text;
+}
+
+std::string HostText(int host) {
+    char text[16];
+    std::snprintf(text, sizeof text, "host %.2d", host);
+    return text;
+}
+
+std::string SourceText(uint8_t source) {
+    if (source == kSourceQavoMessage) return "QAVO message";
+    if (source == kSourceAlertMessage) return "alert message";
+    if (source == kSourceNone) return "off";
+    if (source > kSourceLineBase && source <= kSourceLineBase + 6)
+        return "line " + std::to_string(source - kSourceLineBase);
+    return "source " + std::to_string(source);
+}
+
+}  // namespace
+
+std::string ZoneMaskText(std::span<const uint8_t> host_masks) {
+    std::string text;
+    for (std::size_t h = 0; h < host_masks.size(); ++h) {
+        const uint8_t mask = host_masks[h];
+        if (mask == 0) continue;
+        if (!text.empty()) text += "; ";
+        text += HostText(static_cast<int>(h + 1));
+        int zones = 0;
+        std::string list;
+        for (int z = 0; z < 8; ++z) {
+            if (!(mask & (1u << z))) continue;
+            if (zones++ > 0) list += ", ";
+            list += std::to_string(z + 1);
+        }
+        text += zones == 1 ? ": zone " : ": zones ";
+        text += list;
+    }
+    return text.empty() ? "no zone" : text;
+}
+
+std::string_view JobJournalAction(const Job& job) {
+    if (job.job_kind == JobKind::kFirmware) return kJournalFirmware;
+    if (job.job_kind == JobKind::kAudioControl) return kJournalAudio;
+    if (job.job_kind != JobKind::kSingle) return {};
+    switch (job.job_op) {
+        case SET_RELAYS:
+            return kJournalRelay;
+        case ACK_RESET:
+            return kJournalAckReset;
+        case LOG_COMMAND:
+            return job.job_param == 1 ? kJournalLogEmptied : std::string_view();
+        case CELL_COMMAND:
+            return kJournalZoneCell;
+        case SET_CLOCK:
+            return kJournalClockSet;
+        case NET_PARAMS:
+            return job.job_param == 1 ? kJournalNetwork : std::string_view();
+        case IMPEDANCE:
+            return job.job_param == 1 ? kJournalImpedance : std::string_view();
+        default:
+            return {};
+    }
+}
+
+std::string JobJournalDetail(const Job& job, std::string_view groups) {
+    const std::string_view action = JobJournalAction(job);
+    if (action == kJournalAudio) {
+        std::string text;
+        if (job.job_param == 0) {
+            text = "stop";
+        } else {
+            text = SourceText(job.audio_request[0]);
+            if (job.job_param == 2) text += " (zones as chosen before)";
+        }
+        if (!groups.empty()) {
+            text += "; groups ";
+            text += groups;
+        }
+        text += "; ";
+        text += ZoneMaskText(std::span(job.audio_request).subspan(1));
+        return text;
+    }
+    if (action == kJournalZoneCell) {
+        return "row " + std::to_string(job.job_param + 1) + ", column " +
+               std::to_string(job.job_param2 + 1);
+    }
+    if (action == kJournalRelay) {
+        std::string text = HostText(job.job_param) + ": relays on:";
+        bool any = false;
+        for (int r = 0; r < 8; ++r) {
+            if (!(job.relay_outputs & (1u << r))) continue;
+            text += " " + std::to_string(r + 1);
+            any = true;
+        }
+        if (!any) text += " none";
+        return text;
+    }
+    if (action == kJournalClockSet) return JournalCalendar(job.clock_to_set);
+    if (action == kJournalNetwork) {
+        return "address " + Dotted(job.new_host_ip) + ", mask " + Dotted(job.new_host_mask) +
+               ", gateway " + Dotted(job.new_host_gateway) + ", port " + job.new_host_port;
+    }
+    if (action == kJournalImpedance) return "level " + std::to_string(job.impedance_level);
+    if (action == kJournalFirmware) {
+        std::string text = job.firmware_path + " to";
+        for (std::size_t i = 0; i < job.firmware_devices.size(); ++i) {
+            text += i == 0 ? " " : ", ";
+            text += job.firmware_devices[i];
+        }
+        if (job.firmware_devices.empty()) text += " no device";
+        return text;
+    }
+    return {};
+}
+
+std::optional<JournalNote> JobJournalNote(const Job& job, std::string_view groups) {
+    const std::string_view action = JobJournalAction(job);
+    if (action.empty()) return std::nullopt;
+    return JournalNote{std::string(action), JobJournalDetail(job, groups), std::nullopt};
+}
+
+std::string JournalCalendar(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return "0000-00-00,00:00:00";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d,%.2d:%.2d:%.2d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+}  // namespace qavo

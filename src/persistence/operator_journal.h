@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "link/command_job.h"
+
+namespace qavo {
+
+// What a window tells the operator journal: the action and its details.
+// The journal adds the time and, unless `user` is given, the name of the
+// operator logged in.
+struct JournalNote {
+    std::string action;
+    std::string detail;
+    std::optional<std::string> user;
+    friend bool operator==(const JournalNote&, const JournalNote&) = default;
+};
+
+// Takes a note for the journal. It never fails the command it records: a
+// journal that cannot be written says so on its own.
+using JournalFunction = std::function<void(JournalNote)>;
+
+// The actions the journal records.
+inline constexpr std::string_view kJournalLogin = "Login";
+inline constexpr std::string_view kJournalLoginFailed = "Login failed";
+inline constexpr std::string_view kJournalLogout = "Logout";
+inline constexpr std::string_view kJournalAckReset = "ACK / RESET";
+inline constexpr std::string_view kJournalAudio = "Audio";
+inline constexpr std::string_view kJournalZoneCell = "Zone";
+inline constexpr std::string_view kJournalRelay = "Relay";
+inline constexpr std::string_view kJournalApplication = "Application";
+inline constexpr std::string_view kJournalImpedance = "Impedance";
+inline constexpr std::string_view kJournalConfigSaved = "Configuration saved";
+inline constexpr std::string_view kJournalConfigImported = "Configuration imported";
+inline constexpr std::string_view kJournalLogExported = "Log exported";
+inline constexpr std::string_view kJournalLogEmptied = "Empty all log";
+inline constexpr std::string_view kJournalClockSet = "Clock set";
+inline constexpr std::string_view kJournalNetwork = "Network";
+inline constexpr std::string_view kJournalFirmware = "Firmware";
+
+// "host 01: zones 1, 2, 8; host 03: zone 4" for a mask of eight zones a
+// host; "no zone" when no bit is set.
+std::string ZoneMaskText(std::span<const uint8_t> host_masks);
+
+// The details of the job of an operator's command: the audio command with
+// its source and zones (the names of the groups it came from first, when
+// given), a zone cell, the relay outputs, the clock, the network settings,
+// the impedance level, the firmware update. Empty for any other job.
+std::string JobJournalDetail(const Job& job, std::string_view groups = {});
+
+// The action a job of an operator's command is recorded under; empty for a
+// job the journal does not record (reads, heartbeats, ...).
+std::string_view JobJournalAction(const Job& job);
+
+// The note of a queued job of an operator's command, or none.
+std::optional<JournalNote> JobJournalNote(const Job& job, std::string_view groups = {});
+
+// The PC's local time `seconds` after 1970 as the journal keeps it:
+// "yyyy-mm-dd,hh:mm:ss".
+std::string JournalCalendar(std::int64_t seconds);
+
+}  // namespace qavo
