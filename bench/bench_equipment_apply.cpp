@@ -72,7 +72,8 @@ int main() {
                                         job.job_param = kEquipmentBlock;
                                         job.progress_session = session;
                                         return core.jobs().Queue(std::move(job));
-                                    }};
+                                    },
+                                    {}};
 
     // The 44 chunks as a plain socket sends them.
     const std::vector<std::vector<uint8_t>> chunks =

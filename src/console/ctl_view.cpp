@@ -27,6 +27,19 @@ void SetGeometry(QWidget* widget, const Rect& r) {
     widget->setGeometry(r.x, r.y, r.w, r.h);
 }
 
+// "01 Lobby, 03 Floor 2": the groups at `rows`, as the list shows them
+// (its first column holds no text).
+std::string GroupNames(const ReportList* list, std::span<const unsigned> rows) {
+    std::string text;
+    for (unsigned row : rows) {
+        const QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(row));
+        if (!item) continue;
+        if (!text.empty()) text += ", ";
+        text += (item->text(1).trimmed() + " " + item->text(2).trimmed()).toStdString();
+    }
+    return text;
+}
+
 std::vector<unsigned> Selected(const ReportList* list) {
     const QList<unsigned> rows = list->selectedRows();
     return {rows.begin(), rows.end()};
@@ -104,7 +117,7 @@ CCtlView::CCtlView(ConsoleServices& services, QWidget* parent)
     connect(group_list_, &ReportList::doubleClickedAnywhere, zone_list_,
             &ZoneList::closeCellButton);
     connect(zone_list_, &ZoneList::cellCommand, this,
-            [this](int row, int column) { services_.jobs.Queue(CellCommandJob(row, column)); });
+            [this](int row, int column) { pressCell(row, column); });
 
     menu_ = new QMenu(this);
     menu_->setObjectName("controlMenu");
@@ -290,11 +303,22 @@ void CCtlView::pressAudioButton(AudioButton button) {
     }
     if (result.deselect_groups) group_list_->clearSelection();
     if (result.message) services_.prompter.Ask(*result.message);
-    if (result.job) services_.jobs.Queue(*result.job);
+    if (result.job) QueueCommand(services_, *result.job, GroupNames(group_list_, selected));
     if (result.all_zones_view) {
         rebuildZoneList();
         group_list_->setFocus();
     }
+}
+
+void CCtlView::pressCell(int row, int column) {
+    // The journal names the cell as the list shows it: its host and text.
+    QStringList shown;
+    if (const QTreeWidgetItem* item = zone_list_->topLevelItem(row)) {
+        for (int c : {0, column}) {
+            if (!item->text(c).trimmed().isEmpty()) shown << item->text(c).trimmed();
+        }
+    }
+    QueueCommand(services_, CellCommandJob(row, column), shown.join(' ').toStdString());
 }
 
 void CCtlView::pressAllZones() {

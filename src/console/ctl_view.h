@@ -66,6 +66,8 @@ class CCtlView : public ConsoleView {
     void groupListClicked(int row);
     void pressAudioButton(AudioButton button);
     void pressAllZones();
+    // A zone cell's button: its command goes to the host and the journal.
+    void pressCell(int row, int column);
     void pressAckReset();
 
     ConsoleServices& services_;

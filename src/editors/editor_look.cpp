@@ -237,7 +237,8 @@ bool ListMouseRelay::eventFilter(QObject* watched, QEvent* event) {
 bool SendFromEditor(ConsoleServices& services, WindowMessage request,
                     std::chrono::milliseconds limit) {
     const EditorSendContext context{services.progress, services.bus,  services.prompter,
-                                    services.timings,  services.wait, services.request_write};
+                                    services.timings,  services.wait, services.request_write,
+                                    services.journal};
     return SendEditedBlocks(context, request, limit);
 }
 

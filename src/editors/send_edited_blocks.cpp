@@ -16,6 +16,21 @@ int ChunksOf(WindowMessage request) {
     }
 }
 
+const char* BlocksOf(WindowMessage request) {
+    switch (request) {
+        case WM_WRITE_EQUIPMENT:
+            return "blocks 0 and 1 (equipment parameters)";
+        case WM_WRITE_FIRE_ALARM:
+            return "block 2 (fire alarm)";
+        case WM_WRITE_GROUPS:
+            return "block 4 (grouping)";
+        case WM_WRITE_AUDIO_PRIORITY:
+            return "block 5 (audio priority)";
+        default:
+            return "no block";
+    }
+}
+
 bool SendEditedBlocks(const EditorSendContext& context, WindowMessage request,
                       std::chrono::milliseconds limit) {
     const WaitFunction wait = context.wait ? context.wait : WaitFunction(BlockingWait);
@@ -26,10 +41,22 @@ bool SendEditedBlocks(const EditorSendContext& context, WindowMessage request,
     wait(never, context.timings.editor_progress_pause);
 
     bool ok = false;
+    const char* outcome = "not sent";
     if (JobHandle ticket = context.request(request, session)) {
-        ok = wait(ticket->job_done_event, limit) && ticket->job_result != -1;
+        if (!wait(ticket->job_done_event, limit)) {
+            outcome = "no answer in time";
+        } else if (ticket->job_result == -1) {
+            outcome = "failed";
+        } else {
+            ok = true;
+            outcome = "written";
+        }
     }
     CloseProgressNow(context.progress, context.bus, session);
+    if (context.journal) {
+        context.journal(JournalNote{std::string(kJournalApplication),
+                                    std::string(BlocksOf(request)) + ": " + outcome, std::nullopt});
+    }
     context.prompter.Ask(
         ok ? BoxRequest{kSyncDoneText, kAppTitle, BoxButtons::kOk, BoxIcon::kNone, true}
            : BoxRequest{kSyncFailedText, kAppTitle, BoxButtons::kOk, BoxIcon::kWarning, true});

@@ -68,7 +68,7 @@ void CSpImpedance::showLiveLevel() {
 
 void CSpImpedance::onOk() {
     // The request goes out with the worker; the dialog does not wait for it.
-    services_.jobs.Queue(logic_.Ok(services_.model));
+    QueueCommand(services_, logic_.Ok(services_.model));
     accept();
 }
 

@@ -174,7 +174,7 @@ void CFwDn::updateFirmware() {
     showState();
     if (step.refusal) services_.prompter.Ask(*step.refusal);
     // The job runs on the worker; the dialog does not wait for it.
-    if (step.job) services_.jobs.Queue(std::move(*step.job));
+    if (step.job) QueueCommand(services_, std::move(*step.job));
 }
 
 void CFwDn::showState() {

@@ -164,9 +164,15 @@ void CNetCard::run(std::vector<NetCardStep> steps, size_t from, NetworkSettings 
     for (size_t i = from; i < steps.size(); ++i) {
         const NetCardStep& step = steps[i];
         switch (step.kind) {
-            case NetCardStep::Kind::kSendNetParams:
-                services_.jobs.QueueAndWait(step.job, step.duration, services_.wait);
+            case NetCardStep::Kind::kSendNetParams: {
+                const JobOutcome outcome =
+                    services_.jobs.QueueAndWait(step.job, step.duration, services_.wait);
+                if (std::optional<JournalNote> note = JobJournalNote(step.job)) {
+                    note->detail += outcome.in_time ? "; sent" : "; no answer in time";
+                    services_.journal(std::move(*note));
+                }
                 break;
+            }
             case NetCardStep::Kind::kCommit:
                 settings_ = settings;
                 break;

@@ -97,7 +97,7 @@ void CSysTiming::apply() {
         job.job_op = SET_CLOCK;
         job.job_param = 0;
         job.clock_to_set = *outcome.clock_to_set;
-        services_.jobs.Queue(job);
+        QueueCommand(services_, job);
     }
     SaveAutoTiming(services_.database, services_.prompter, services_.auto_timing);
     accept();

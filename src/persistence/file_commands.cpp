@@ -49,7 +49,8 @@ BoxRequest ReplaceQuestion(const std::string& path) {
             BoxIcon::kQuestion};
 }
 
-void SaveConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter) {
+void SaveConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter,
+                       const JournalFunction& journal) {
     const auto path = files.Pick(ConfigFileRequest(FileRequest::Mode::kSave));
     if (!path) return;
     std::vector<uint8_t> bytes;
@@ -58,14 +59,23 @@ void SaveConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter
         bytes = EncodeConfigFile(model.image);
     }
     const FileResult saved = ReplaceFileContent(*path, bytes);
+    if (journal) {
+        journal({std::string(kJournalConfigSaved),
+                 saved.ok ? *path : *path + ": not saved: " + saved.error, std::nullopt});
+    }
     prompter.Ask(saved.ok ? InfoBox(kSavedText) : SaveFailedBox(saved.error));
 }
 
-void ImportConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter) {
+void ImportConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter,
+                         const JournalFunction& journal) {
     const auto path = files.Pick(ConfigFileRequest(FileRequest::Mode::kOpen));
     if (!path) return;
     const ConfigFileBytes file = ReadConfigFile(*path);
     if (!file.result.ok) {
+        if (journal) {
+            journal({std::string(kJournalConfigImported),
+                     *path + ": not imported: " + file.result.error, std::nullopt});
+        }
         prompter.Ask(ImportFailedBox(file.result.error));
         return;
     }
@@ -73,6 +83,13 @@ void ImportConfiguration(SystemModel& model, FilePicker& files, Prompter& prompt
     {
         auto lock = model.Lock();
         messages = ApplyConfigFile(file.bytes, model.image);
+    }
+    if (journal) {
+        std::string detail = *path;
+        if (!messages.empty()) {
+            detail += "; " + std::to_string(messages.size()) + " part(s) not in the file";
+        }
+        journal({std::string(kJournalConfigImported), std::move(detail), std::nullopt});
     }
     for (std::string_view message : messages)
         prompter.Ask(InfoBox(std::string(message)));

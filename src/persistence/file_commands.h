@@ -6,6 +6,7 @@
 
 #include "model/progress_state.h"
 #include "model/system_model.h"
+#include "persistence/operator_journal.h"
 #include "platform/completion.h"
 #include "platform/file_picker.h"
 #include "platform/prompter.h"
@@ -36,14 +37,18 @@ BoxRequest ExportFailedBox(const std::string& error);
 BoxRequest ReplaceQuestion(const std::string& path);
 
 // Save with the configuration view: the five blocks, copied under the model
-// lock, go to the chosen file; then the completion or the error.
-void SaveConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter);
+// lock, go to the chosen file; then the completion or the error. The
+// journal notes the file and the outcome before the box shows.
+void SaveConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter,
+                       const JournalFunction& journal = {});
 
 // Import with the configuration view: the file is read first, then laid
 // over the image under the model lock; the message of every block the file
 // does not cover follows, then the completion. A file that cannot be read
-// changes nothing and shows the error instead of the completion.
-void ImportConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter);
+// changes nothing and shows the error instead of the completion. The
+// journal notes the file and the outcome before the boxes show.
+void ImportConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter,
+                         const JournalFunction& journal = {});
 
 struct LogExportContext {
     ConsoleDatabase& database;

@@ -77,7 +77,7 @@ std::string_view JobJournalAction(const Job& job) {
     }
 }
 
-std::string JobJournalDetail(const Job& job, std::string_view groups) {
+std::string JobJournalDetail(const Job& job, std::string_view context) {
     const std::string_view action = JobJournalAction(job);
     if (action == kJournalAudio) {
         std::string text;
@@ -87,17 +87,22 @@ std::string JobJournalDetail(const Job& job, std::string_view groups) {
             text = SourceText(job.audio_request[0]);
             if (job.job_param == 2) text += " (zones as chosen before)";
         }
-        if (!groups.empty()) {
+        if (!context.empty()) {
             text += "; groups ";
-            text += groups;
+            text += context;
         }
         text += "; ";
         text += ZoneMaskText(std::span(job.audio_request).subspan(1));
         return text;
     }
     if (action == kJournalZoneCell) {
-        return "row " + std::to_string(job.job_param + 1) + ", column " +
-               std::to_string(job.job_param2 + 1);
+        std::string text = "row " + std::to_string(job.job_param + 1) + ", column " +
+                           std::to_string(job.job_param2 + 1);
+        if (!context.empty()) {
+            text += ": ";
+            text += context;
+        }
+        return text;
     }
     if (action == kJournalRelay) {
         std::string text = HostText(job.job_param) + ": relays on:";
@@ -128,10 +133,15 @@ std::string JobJournalDetail(const Job& job, std::string_view groups) {
     return {};
 }
 
-std::optional<JournalNote> JobJournalNote(const Job& job, std::string_view groups) {
+std::string NetworkSettingsDetail(const NetworkSettings& settings) {
+    return "console settings saved: host " + Dotted(settings.qavo_host_ip) + ", port " +
+           settings.qavo_host_udp_port + ", console port " + settings.pc_udp_port;
+}
+
+std::optional<JournalNote> JobJournalNote(const Job& job, std::string_view context) {
     const std::string_view action = JobJournalAction(job);
     if (action.empty()) return std::nullopt;
-    return JournalNote{std::string(action), JobJournalDetail(job, groups), std::nullopt};
+    return JournalNote{std::string(action), JobJournalDetail(job, context), std::nullopt};
 }
 
 std::string JournalCalendar(std::int64_t seconds) {

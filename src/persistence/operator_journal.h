@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "link/command_job.h"
+#include "link/network_settings.h"
 
 namespace qavo {
 
@@ -25,10 +26,16 @@ struct JournalNote {
 // journal that cannot be written says so on its own.
 using JournalFunction = std::function<void(JournalNote)>;
 
+// Said when a row cannot be written.
+inline constexpr const char* kJournalFailedText =
+    "The operator journal could not be written to the database. The command itself has been "
+    "carried out.";
+
 // The actions the journal records.
 inline constexpr std::string_view kJournalLogin = "Login";
 inline constexpr std::string_view kJournalLoginFailed = "Login failed";
 inline constexpr std::string_view kJournalLogout = "Logout";
+inline constexpr std::string_view kJournalAccount = "Account changed";
 inline constexpr std::string_view kJournalAckReset = "ACK / RESET";
 inline constexpr std::string_view kJournalAudio = "Audio";
 inline constexpr std::string_view kJournalZoneCell = "Zone";
@@ -48,17 +55,22 @@ inline constexpr std::string_view kJournalFirmware = "Firmware";
 std::string ZoneMaskText(std::span<const uint8_t> host_masks);
 
 // The details of the job of an operator's command: the audio command with
-// its source and zones (the names of the groups it came from first, when
-// given), a zone cell, the relay outputs, the clock, the network settings,
-// the impedance level, the firmware update. Empty for any other job.
-std::string JobJournalDetail(const Job& job, std::string_view groups = {});
+// its source and zones, a zone cell, the relay outputs, the clock, the
+// network settings, the impedance level, the firmware update. Empty for any
+// other job. `context` is what the window adds: the groups an audio command
+// came from, the text of a zone cell.
+std::string JobJournalDetail(const Job& job, std::string_view context = {});
 
 // The action a job of an operator's command is recorded under; empty for a
 // job the journal does not record (reads, heartbeats, ...).
 std::string_view JobJournalAction(const Job& job);
 
+// The console's own network settings as the journal notes them when they
+// are saved.
+std::string NetworkSettingsDetail(const NetworkSettings& settings);
+
 // The note of a queued job of an operator's command, or none.
-std::optional<JournalNote> JobJournalNote(const Job& job, std::string_view groups = {});
+std::optional<JournalNote> JobJournalNote(const Job& job, std::string_view context = {});
 
 // The PC's local time `seconds` after 1970 as the journal keeps it:
 // "yyyy-mm-dd,hh:mm:ss".

@@ -6,6 +6,7 @@
 #include "model/auto_timing.h"
 #include "model/progress_state.h"
 #include "model/system_model.h"
+#include "persistence/operator_journal.h"
 #include "platform/code_page.h"
 #include "platform/file_picker.h"
 #include "platform/prompter.h"
@@ -45,6 +46,19 @@ struct ConsoleServices {
     // time a window turns stored names into text (GUI thread); by default
     // the default one.
     std::function<CodePage()> code_page = [] { return CodePage{}; };
+    // The operator journal: each command an operator gives is noted once it
+    // has been handed on (GUI thread). By default nothing is kept.
+    JournalFunction journal = [](JournalNote) {};
 };
+
+// Queues an operator's command and notes it in the journal once it is
+// queued (nothing is noted for a job the journal does not record).
+// `context` is what the window adds (see JobJournalDetail).
+inline JobHandle QueueCommand(ConsoleServices& services, Job job, std::string_view context = {}) {
+    std::optional<JournalNote> note = JobJournalNote(job, context);
+    JobHandle ticket = services.jobs.Queue(std::move(job));
+    if (note) services.journal(std::move(*note));
+    return ticket;
+}
 
 }  // namespace qavo

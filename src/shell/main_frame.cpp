@@ -26,6 +26,7 @@
 #include "maintenance/net_card.h"
 #include "maintenance/sys_timing.h"
 #include "persistence/console_database.h"
+#include "persistence/journal_table.h"
 #include "persistence/settings_store.h"
 #include "shell/fault_warning.h"
 #include "shell/file_view.h"
@@ -102,12 +103,14 @@ CMainFrame::CMainFrame(Deps deps, QWidget* parent)
                         },
                         [this](WindowMessage m, ProgressSession s) { return requestWrite(m, s); }});
     services_->code_page = [this] { return code_page_; };
+    services_->journal = [this](JournalNote note) { record(std::move(note)); };
     if (!credentials_) {
         own_credentials_ = std::make_unique<DialogCredentialsPrompt>(session_, this);
         credentials_ = own_credentials_.get();
     }
     users_ =
         std::make_unique<UserCommands>(deps_.database, prompter_, session_, *credentials_, this);
+    users_->SetJournal(services_->journal);
     msg_info_ = new CMsgInfo(core_->progress(), this);
 
     // The account's lock and the clock schedule, then the timer.
@@ -176,9 +179,14 @@ void CMainFrame::deliver(UiTarget target, WindowMessage message, intptr_t wparam
 void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
     Job job;
     switch (message) {
-        case WM_SAVE_NETWORK:
-            SaveNetworkSettings(deps_.database, prompter_, link().settings());
+        case WM_SAVE_NETWORK: {
+            const NetworkSettings settings = link().settings();
+            const bool saved = SaveNetworkSettings(deps_.database, prompter_, settings);
+            record({std::string(kJournalNetwork),
+                    NetworkSettingsDetail(settings) + (saved ? "" : " (not stored)"),
+                    std::nullopt});
             break;
+        }
         case WM_SWITCH_VIEW: {
             const int id = ViewIdOf(static_cast<NavItem>(wparam));
             if (id != 0) switchView(id);
@@ -198,13 +206,13 @@ void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
                 auto lock = model().Lock();
                 job.relay_outputs = model().live.relay_outputs[static_cast<size_t>(host - 1)];
             }
-            queue(job);
+            queueAndRecord(job);
             break;
         }
         case WM_ACK_RESET:
             fault_warning_->acknowledge();
             job.job_op = ACK_RESET;
-            queue(job);
+            queueAndRecord(job);
             break;
         case WM_READ_ALL_BLOCKS:
             job.job_kind = JobKind::kReadAllBlocks;
@@ -220,6 +228,25 @@ void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
             break;
         default:
             break;
+    }
+}
+
+void CMainFrame::queueAndRecord(Job job) {
+    std::optional<JournalNote> note = JobJournalNote(job);
+    queue(std::move(job));
+    if (note) record(std::move(*note));
+}
+
+void CMainFrame::record(JournalNote note) {
+    JournalEntry entry{JournalCalendar(now_()),
+                       note.user ? *note.user : (session_.logged_in ? session_.entered_user : ""),
+                       std::move(note.action), std::move(note.detail)};
+    if (AppendJournal(deps_.database, entry) == DbStatus::kOk) return;
+    if (!journal_failure_said_) {
+        journal_failure_said_ = true;
+        prompter_.Ask({kJournalFailedText, kAppTitle, BoxButtons::kOk, BoxIcon::kWarning});
+    } else {
+        statusBar()->showMessage(QString::fromLatin1(kJournalFailedText), 10000);
     }
 }
 

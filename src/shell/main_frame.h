@@ -108,6 +108,11 @@ class CMainFrame : public QMainWindow {
     // One tick of the one-second timer.
     void tick();
     void showLinkState();
+    // Writes a row of the operator journal: the note with the PC's time and,
+    // unless the note names one, the operator logged in. A row that cannot
+    // be written is said once in a box, then in the status bar; the command
+    // it records has gone on regardless.
+    void record(JournalNote note);
     // The PC's clock in seconds since 1970 (tests give their own).
     void setClock(std::function<long long()> now) { now_ = std::move(now); }
 
@@ -163,6 +168,8 @@ class CMainFrame : public QMainWindow {
     void setLinkIcon(int icon);
     ConsoleView* createView(int view_id);
     void queue(Job job) { core_->jobs().Queue(std::move(job)); }
+    // Queues an operator's command and notes it in the journal.
+    void queueAndRecord(Job job);
     // Where the look is kept: the user profile, or the file given for tests.
     QSettings* profile() const;
 
@@ -193,6 +200,7 @@ class CMainFrame : public QMainWindow {
     QPointer<ConsoleView> view_;
     int current_view_ = kOtherView;
     bool log_view_open_ = false;
+    bool journal_failure_said_ = false;
     int link_icon_ = kLinkIconNone;
     int look_ = 210;
     CodePage code_page_;

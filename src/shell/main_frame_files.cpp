@@ -8,7 +8,7 @@ namespace qavo {
 void CMainFrame::onSave() {
     if (!session_.logged_in) return;
     if (current_view_ == kConfigView) {
-        SaveConfiguration(model(), files_, prompter_);
+        SaveConfiguration(model(), files_, prompter_, services_->journal);
     } else if (current_view_ == kLogView) {
         // The workbook is written on a thread of its own; this thread keeps
         // its event loop running under the progress dialog meanwhile.
@@ -23,7 +23,7 @@ void CMainFrame::onSave() {
 
 void CMainFrame::onImport() {
     if (!session_.logged_in || current_view_ != kConfigView) return;
-    ImportConfiguration(model(), files_, prompter_);
+    ImportConfiguration(model(), files_, prompter_, services_->journal);
 }
 
 }  // namespace qavo

@@ -30,14 +30,22 @@ bool UserAccess::Login() {
         session_.entered_password = entered->password;
 
         const char* error = nullptr;
+        const char* why = nullptr;
         if (entered->user != expected->user) {
             error = "User name error, you have a %d chance!";
+            why = "unknown user name";
         } else if (entered->password != expected->code) {
             error = "User password  error, you have a %d chance!";
+            why = "wrong password";
         } else {
             session_.logged_in = true;
+            journal_({std::string(kJournalLogin), "", entered->user});
             return true;
         }
+        journal_({std::string(kJournalLoginFailed),
+                  std::string(why) + ", attempt " + std::to_string(attempt) + " of " +
+                      std::to_string(kAttempts),
+                  entered->user});
         if (attempt == kAttempts) return false;
         prompter_.Ask(BoxRequest{ChanceText(error, chances)});
     }
@@ -47,6 +55,7 @@ bool UserAccess::Logout() {
     std::optional<Account> account = ReadAccount(db_, prompter_);
     if (!account) return false;
     if (session_.lock && !PasswordMatches(account->code)) return false;
+    journal_({std::string(kJournalLogout), "", session_.entered_user});
     session_.logged_in = false;
     return true;
 }

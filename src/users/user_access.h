@@ -1,6 +1,7 @@
 #pragma once
 
 #include "persistence/console_database.h"
+#include "persistence/operator_journal.h"
 #include "platform/prompter.h"
 #include "users/credentials_prompt.h"
 #include "users/user_session.h"
@@ -25,6 +26,10 @@ class UserAccess {
     // operator is now logged out.
     bool Logout();
 
+    // Where a login, each failed attempt and a log-out are noted, with the
+    // name the operator gave (never a password).
+    void SetJournal(JournalFunction journal) { journal_ = std::move(journal); }
+
     // Whether a protected action may go on. With `always` false the password
     // is asked only while logged in with the account locked.
     bool CheckPrivilege(bool always);
@@ -37,6 +42,7 @@ class UserAccess {
     Prompter& prompter_;
     UserSession& session_;
     CredentialsPrompt& prompt_;
+    JournalFunction journal_ = [](JournalNote) {};
 };
 
 }  // namespace qavo

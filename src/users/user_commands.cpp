@@ -12,7 +12,12 @@ UserCommands::UserCommands(ConsoleDatabase& db, Prompter& prompter, UserSession&
 void UserCommands::EditAccount() {
     CUserMangerDlg dialog(
         ReadAccount(db_, prompter_),
-        [this](const Account& account) { WriteAccount(db_, prompter_, account); }, parent_);
+        [this](const Account& account) {
+            if (WriteAccount(db_, prompter_, account)) {
+                journal_({std::string(kJournalAccount), "user " + account.user, std::nullopt});
+            }
+        },
+        parent_);
     dialog.exec();
 }
 

@@ -26,6 +26,11 @@ class UserCommands {
     // Before closing the main window (`always` false) and before the
     // protected navigation items (`always` true).
     bool CheckPrivilege(bool always) { return access_.CheckPrivilege(always); }
+    // Where the logins, log-outs and account changes are noted.
+    void SetJournal(JournalFunction journal) {
+        journal_ = journal;
+        access_.SetJournal(std::move(journal));
+    }
 
     // Shows the account editor and stores what "Application" confirms. The
     // caller checks the privilege first.
@@ -36,6 +41,7 @@ class UserCommands {
     Prompter& prompter_;
     QWidget* parent_;
     UserAccess access_;
+    JournalFunction journal_ = [](JournalNote) {};
 };
 
 }  // namespace qavo

@@ -24,6 +24,10 @@ TEST_F(CtlViewTest, CellButtonOpensSendsAndCloses) {
     EXPECT_EQ(queued[0].job_op, CELL_COMMAND);
     EXPECT_EQ(queued[0].job_param, 1);
     EXPECT_EQ(queued[0].job_param2, 3);
+    // Kept with the host and the text of the cell as the list shows it.
+    ASSERT_EQ(journal_notes.size(), 1u);
+    EXPECT_EQ(journal_notes[0].action, "Zone");
+    EXPECT_EQ(journal_notes[0].detail, "row 2, column 4: " + button->text().toStdString());
 
     // The same cell again (on its image): the button stays and takes the focus.
     GroupList()->setFocus();

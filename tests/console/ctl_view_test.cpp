@@ -89,6 +89,12 @@ TEST_F(CtlViewTest, GroupClickShowsItsZonesAndQavoSendsThem) {
     EXPECT_EQ(queued[0].job_param, 1);
     const AudioRequest expected{0x22, 0x10, 0x01, 0x80};
     EXPECT_EQ(queued[0].audio_request, expected);
+    // The journal names the groups as the list showed them, and their zones.
+    EXPECT_EQ(journal_notes,
+              (std::vector<JournalNote>{{"Audio",
+                                         "QAVO message; groups 02 Hall B, 03 Garage; host 01: zone "
+                                         "5; host 02: zone 1; host 03: zone 8",
+                                         std::nullopt}}));
     EXPECT_TRUE(GroupList()->selectedItems().isEmpty());
     EXPECT_EQ(ZoneTable(), kAllZonesIdle);
     EXPECT_EQ(view->panel().last_group(), -1);
@@ -124,6 +130,7 @@ TEST_F(CtlViewTest, RefusalsAskTheOperatorAndSendNothing) {
         EXPECT_EQ(asked.back(),
                   (BoxRequest{c.text, "Zones control", BoxButtons::kOk, BoxIcon::kWarning}));
         EXPECT_TRUE(TakeJobs().empty());
+        EXPECT_TRUE(journal_notes.empty());  // nothing went out, nothing is kept
         EXPECT_EQ(!GroupList()->selectedItems().isEmpty(), c.groups_left);
     }
 }

@@ -33,7 +33,12 @@ struct SendFixture : ::testing::Test {
     // The main window's side: the write is handed to a "worker" thread that
     // ends it with `result` after `after`, or never when `result` is 0.
     EditorSendContext Context(int result, std::chrono::milliseconds after = 5ms) {
-        EditorSendContext context{progress, bus, prompter, Timings::Scaled(0.01), {}, {}};
+        EditorSendContext context{progress, bus, prompter, Timings::Scaled(0.01), {}, {}, {}};
+        context.journal = [this](JournalNote note) {
+            notes.push_back(std::move(note));
+            progress_open_when_noted = progress.open;
+            boxes_when_noted = prompter.asked.size();
+        };
         context.request = [this, result, after](WindowMessage message, ProgressSession session) {
             requests.emplace_back(message, session);
             mode_at_request = progress.progress_mode;
@@ -62,6 +67,9 @@ struct SendFixture : ::testing::Test {
     int total_at_request = -1;
     JobHandle last;
     std::thread worker;
+    std::vector<JournalNote> notes;
+    bool progress_open_when_noted = true;
+    size_t boxes_when_noted = 99;
 };
 
 const BoxRequest kDone{kSyncDoneText, kAppTitle, BoxButtons::kOk, BoxIcon::kNone, true};
@@ -82,14 +90,19 @@ TEST_F(SendFixture, OneBoxForEachWayTheWriteEnds) {
         std::chrono::milliseconds limit;
         bool ok;
         BoxRequest box;
+        const char* noted;  // the journal's detail
     };
-    for (const Case& c :
-         {Case{"acknowledged", 1, 5000ms, true, kDone}, Case{"failed", -1, 5000ms, false, kFailed},
-          Case{"timed out", 0, 30ms, false, kFailed}}) {
+    for (const Case& c : {Case{"acknowledged", 1, 5000ms, true, kDone,
+                               "blocks 0 and 1 (equipment parameters): written"},
+                          Case{"failed", -1, 5000ms, false, kFailed,
+                               "blocks 0 and 1 (equipment parameters): failed"},
+                          Case{"timed out", 0, 30ms, false, kFailed,
+                               "blocks 0 and 1 (equipment parameters): no answer in time"}}) {
         SCOPED_TRACE(c.name);
         prompter.asked.clear();
         prompter.progress_open_when_asked.clear();
         requests.clear();
+        notes.clear();
         EXPECT_EQ(SendEditedBlocks(Context(c.result), WM_WRITE_EQUIPMENT, c.limit), c.ok);
         if (worker.joinable()) worker.join();
         // The progress dialog was up in mode 1 with the chunk count when the
@@ -103,6 +116,11 @@ TEST_F(SendFixture, OneBoxForEachWayTheWriteEnds) {
         EXPECT_FALSE(progress.open);
         EXPECT_EQ(prompter.asked, std::vector<BoxRequest>{c.box});
         EXPECT_EQ(prompter.progress_open_when_asked, std::vector<bool>{false});
+        // The journal took the outcome once, before the box: an operator
+        // who leaves the box open has still been recorded.
+        EXPECT_EQ(notes, (std::vector<JournalNote>{{"Application", c.noted, std::nullopt}}));
+        EXPECT_FALSE(progress_open_when_noted);
+        EXPECT_EQ(boxes_when_noted, 0u);
     }
     // The write that timed out was not dropped: it is still to end.
     EXPECT_FALSE(last->job_done_event.IsSignalled());

@@ -148,8 +148,8 @@ TEST_F(MainFrameTest, AnEditorsWriteGoesThroughTheMainWindowUnderItsProgress) {
     LogIn();
     Settle();
     ConsoleServices& s = frame->services();
-    const EditorSendContext context{s.progress, s.bus,  s.prompter,
-                                    s.timings,  s.wait, s.request_write};
+    const EditorSendContext context{s.progress, s.bus,           s.prompter, s.timings,
+                                    s.wait,     s.request_write, s.journal};
     const size_t before = SentCount();
     EXPECT_TRUE(SendEditedBlocks(context, WM_WRITE_AUDIO_PRIORITY, 5000ms));
     EXPECT_EQ(prompter.asked().back().text, kSyncDoneText);

@@ -14,12 +14,16 @@
 #include "support/fake_file_picker.h"
 #include "support/fake_prompter.h"
 #include "support/fake_ui_bus.h"
+#include "support/journal_print.h"
 #include "users/user_session.h"
 
 namespace qavo::testing {
 
 struct ServicesHarness {
-    ServicesHarness() = default;
+    // The journal's notes are kept in `journal_notes`.
+    ServicesHarness() {
+        services.journal = [this](JournalNote note) { journal_notes.push_back(std::move(note)); };
+    }
     ServicesHarness(const ServicesHarness&) = delete;
     ServicesHarness& operator=(const ServicesHarness&) = delete;
 
@@ -56,6 +60,7 @@ struct ServicesHarness {
     UserSession session;
     AutoTiming auto_timing;
     std::vector<std::pair<WindowMessage, intptr_t>> sent_to_main;
+    std::vector<JournalNote> journal_notes;
     ConsoleServices services{
         model,
         jobs,

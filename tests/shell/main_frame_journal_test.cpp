@@ -1,0 +1,154 @@
+// The operator journal as the main window keeps it: a row for each command
+// an operator gives, with the PC's time and the operator's name, and a
+// command that goes out whatever the journal's database does.
+#include <QStatusBar>
+#include <fstream>
+
+#include "editors/editor_look.h"
+#include "link/frame.h"
+#include "main_frame_fixture.h"
+#include "persistence/journal_table.h"
+#include "shell/file_view.h"
+#include "support/journal_print.h"
+
+namespace qavo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::MainFrameTest;
+
+// 2026-03-14 09:26:53 local time.
+long long FixedNow() {
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 2;
+    local.tm_mday = 14;
+    local.tm_hour = 9;
+    local.tm_min = 26;
+    local.tm_sec = 53;
+    local.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&local));
+}
+constexpr const char* kNowText = "2026-03-14,09:26:53";
+
+class MainFrameJournalTest : public MainFrameTest {
+  protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        frame->setClock(FixedNow);
+    }
+    std::vector<JournalEntry> Journal() {
+        const JournalPage page = LoadJournalPage(database, {}, std::nullopt, 1000);
+        EXPECT_EQ(page.status, DbStatus::kOk);
+        std::vector<JournalEntry> entries;
+        for (const JournalRow& row : page.rows)
+            entries.push_back(row.entry);
+        return entries;
+    }
+    // The rows written since `from`.
+    std::vector<JournalEntry> JournalSince(size_t from) {
+        std::vector<JournalEntry> all = Journal();
+        if (from > all.size()) return {};
+        return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
+    }
+    bool Sent(uint8_t op, size_t since) {
+        for (const auto& datagram : SentSince(since)) {
+            if (!datagram.empty() && datagram[0] == op) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(MainFrameJournalTest, LoginsFailedAttemptsAndTheLogoutAreKeptWithTheNameGiven) {
+    credentials.logins.push_back(Credentials{"guest", "qvl704219"});
+    credentials.logins.push_back(Credentials{"admin", "nope"});
+    credentials.logins.push_back(Credentials{"admin", "qvl704219"});
+    frame->onLogin();
+    ASSERT_TRUE(frame->session().logged_in);
+    Settle();
+    credentials.passwords.push_back("qvl704219");  // the account is locked
+    frame->onLogout();
+    ASSERT_FALSE(frame->session().logged_in);
+
+    // No password is ever written down.
+    EXPECT_EQ(Journal(),
+              (std::vector<JournalEntry>{
+                  {kNowText, "guest", "Login failed", "unknown user name, attempt 1 of 3"},
+                  {kNowText, "admin", "Login failed", "wrong password, attempt 2 of 3"},
+                  {kNowText, "admin", "Login", ""},
+                  {kNowText, "admin", "Logout", ""},
+              }));
+}
+
+TEST_F(MainFrameJournalTest, CommandsOfTheMainWindowAreKeptAsTheyGoOut) {
+    LogIn();
+    Settle();
+    {
+        auto lock = frame->model().Lock();
+        frame->model().live.relay_outputs[1] = 0b0000'0101;
+    }
+    const size_t rows = Journal().size();
+    frame->handleMessage(WM_ACK_RESET, 0);
+    frame->handleMessage(WM_SET_RELAYS, 2);
+    // The editors' sending step, as every "Application" ends.
+    EXPECT_TRUE(SendFromEditor(frame->services(), WM_WRITE_GROUPS, 5000ms));
+    Settle();
+
+    EXPECT_EQ(JournalSince(rows),
+              (std::vector<JournalEntry>{
+                  {kNowText, "admin", "ACK / RESET", ""},
+                  {kNowText, "admin", "Relay", "host 02: relays on: 1 3"},
+                  {kNowText, "admin", "Application", "block 4 (grouping): written"},
+              }));
+}
+
+TEST_F(MainFrameJournalTest, ConfigurationSaveAndImportAreKeptWithTheirFileAndOutcome) {
+    LogIn();
+    Settle();
+    frame->navigation()->select(NavItem::kConfig);
+    const std::string saved = dir.filePath("site.cfg").toStdString();
+    const std::string missing = dir.filePath("missing.cfg").toStdString();
+    files.Script(saved);
+    frame->onSave();
+    files.Script(saved);
+    frame->onImport();
+    files.Script(missing);
+    frame->onImport();
+    files.Script(std::nullopt);  // the operator cancels: nothing to keep
+    frame->onImport();
+
+    const std::vector<JournalEntry> rows = JournalSince(1);  // after the login
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (JournalEntry{kNowText, "admin", "Configuration saved", saved}));
+    EXPECT_EQ(rows[1], (JournalEntry{kNowText, "admin", "Configuration imported", saved}));
+    EXPECT_EQ(rows[2].action, "Configuration imported");
+    EXPECT_EQ(rows[2].detail.rfind(missing + ": not imported: ", 0), 0u) << rows[2].detail;
+}
+
+TEST_F(MainFrameJournalTest, AJournalThatCannotBeWrittenNeverHoldsUpTheCommand) {
+    LogIn();
+    Settle();
+    ASSERT_TRUE(database.Execute("drop table journal"));
+    const size_t boxes = prompter.asked().size();
+
+    size_t sent = SentCount();
+    frame->handleMessage(WM_ACK_RESET, 0);
+    Settle();
+    EXPECT_TRUE(Sent(ACK_RESET, sent));
+    // Said once in a box...
+    auto asked = prompter.asked();
+    ASSERT_EQ(asked.size(), boxes + 1);
+    EXPECT_EQ(asked.back().text, kJournalFailedText);
+    EXPECT_EQ(asked.back().icon, BoxIcon::kWarning);
+
+    // ... then in the status bar, and the next command goes out all the same.
+    sent = SentCount();
+    frame->handleMessage(WM_SET_RELAYS, 1);
+    Settle();
+    EXPECT_TRUE(Sent(SET_RELAYS, sent));
+    EXPECT_EQ(prompter.asked().size(), boxes + 1);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromLatin1(kJournalFailedText));
+}
+
+}  // namespace
+}  // namespace qavo
