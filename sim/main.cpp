@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
         std::fputs(SimUsage().c_str(), stdout);
         return 0;
     }
+    if (command_line.version) {
+        std::printf("qavo-host-sim %s\n", QAVO_VERSION);
+        return 0;
+    }
 
     // The signals are taken from a descriptor, beside standard input; every
     // thread started from here on has them blocked.

@@ -135,6 +135,8 @@ std::optional<std::string> ParseSimCommandLine(const std::vector<std::string>& a
         std::string text;
         if (arg == "-h" || arg == "--help") {
             out.help = true;
+        } else if (arg == "-V" || arg == "--version") {
+            out.version = true;
         } else if (arg == "-v" || arg == "--verbose") {
             o.verbose = true;
         } else if (arg == "--bind") {
@@ -250,6 +252,7 @@ Options:
   -c, --command CMD     run a command once started (repeatable)
   -v, --verbose         print every datagram received and sent on stderr
   -h, --help            this text
+  -V, --version         the simulator's version
 
 Commands are read from standard input, one per line; the end of standard
 input does not stop the simulator (SIGINT, SIGTERM or "quit" do).

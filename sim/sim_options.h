@@ -42,6 +42,7 @@ struct SimCommandLine {
     SimOptions options;
     std::vector<std::string> commands;  // -c: applied once started, in order
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name. Returns the error text when

@@ -10,14 +10,14 @@ namespace qavo {
 namespace {
 
 std::string Dotted(uint32_t address) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
                   (address >> 8) & 0xFF, address & 0xFF);
     return text;
 }
 
 std::string HostText(int host) {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "host %.2d", host);
     return text;
 }
@@ -148,7 +148,7 @@ std::string JournalCalendar(std::int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr) return "0000-00-00,00:00:00";
-    char text[32];
+    char text[80];  // room for any int the fields may hold
     std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d,%.2d:%.2d:%.2d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return text;

@@ -17,10 +17,10 @@ CQavoApp::~CQavoApp() {
     database_.Close();
 }
 
-bool CQavoApp::Start() {
+bool CQavoApp::Start(const std::string& database) {
     // A database that cannot be opened is reported; the console runs on
     // without it.
-    database_.OpenDatabase(*prompter_);
+    database_.OpenDatabase(*prompter_, database);
     CMainFrame::Deps deps{sockets_, database_, Timings{}, [](int code) { std::exit(code); },
                           {},       nullptr,   nullptr,   nullptr,
                           {}};

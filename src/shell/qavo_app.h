@@ -18,7 +18,8 @@ class CQavoApp {
   public:
     CQavoApp();
     ~CQavoApp();
-    bool Start();
+    // Opens `database` (see ChooseDatabaseLocation) and shows the window.
+    bool Start(const std::string& database = kDatabaseFileName);
     CMainFrame* mainFrame() const { return frame_.get(); }
 
   private:
