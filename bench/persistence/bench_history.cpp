@@ -4,8 +4,6 @@
 // screen) and while scrolling (the next pages, each after the key of the
 // last), and what each read of the host's log adds to a Reflash. Prints
 // medians next to the target; never fails on time.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "../bench_stats.h"
+#include "../history_rows.h"
 #include "console/log_events.h"
 #include "persistence/console_database.h"
 #include "persistence/history_table.h"
@@ -33,71 +32,13 @@ using namespace std::chrono;
 
 constexpr int kRows = 1'000'000;
 // One record every 63 seconds from 2024-01-01: 729 days.
-constexpr int kSecondsApart = 63;
-constexpr sys_days kFirstDay = sys_days{year{2024} / January / 1};
+constexpr qavo::bench::HistoryShape kShape{kRows, 63, sys_days{year{2024} / January / 1}};
+constexpr sys_days kFirstDay = kShape.first_day;
 constexpr int kRounds = 9;
 constexpr std::size_t kScreen = 60;  // rows of a first screen
 constexpr int kNextPages = 10;
 constexpr double kTargetMs = 50.0;
 constexpr const char* kText = "Host 07";
-
-// The record at `index`: a kind of every type in turn (the tenth is a
-// system test), random event bytes with host and console numbers 1 to 32.
-std::array<uint8_t, qavo::kHostLogRecordSize> MakeRecord(int index, std::mt19937& random) {
-    const sys_seconds when = sys_seconds{kFirstDay} + seconds{int64_t{index} * kSecondsApart};
-    const sys_days day = floor<days>(when);
-    const year_month_day date{day};
-    const hh_mm_ss<seconds> time{when - day};
-    std::array<uint8_t, qavo::kHostLogRecordSize> r{};
-    r[0] = static_cast<uint8_t>(1 + index % 10);
-    r[2] = static_cast<uint8_t>(static_cast<int>(date.year()) - 2000);
-    r[3] = static_cast<uint8_t>(static_cast<unsigned>(date.month()));
-    r[4] = static_cast<uint8_t>(static_cast<unsigned>(date.day()));
-    r[5] = static_cast<uint8_t>(time.hours().count());
-    r[6] = static_cast<uint8_t>(time.minutes().count());
-    r[7] = static_cast<uint8_t>(time.seconds().count());
-    r[8] = static_cast<uint8_t>(1 + random() % 32);
-    for (size_t i = 9; i < r.size(); ++i)
-        r[i] = static_cast<uint8_t>(random());
-    // Alarm and reset events name their event in byte 8.
-    if (r[0] == 8) r[8] = static_cast<uint8_t>(1 + random() % 8);
-    return r;
-}
-
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Fills the history of the file at `path` (made by the layer) in one
-// transaction, by hand for speed.
-bool Fill(const std::filesystem::path& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into history (calendar, event_type, event_context, occurrence) "
-                       "values (?, ?, ?, 0)",
-                       -1, &insert, nullptr);
-    std::mt19937 random(704219);
-    const qavo::HostConfig config{};
-    bool ok = insert != nullptr && Exec(db, "begin immediate");
-    for (int i = 0; ok && i < kRows; ++i) {
-        const qavo::LogRow row = qavo::DecodeLogRecord(MakeRecord(i, random), 0, config);
-        sqlite3_bind_text(insert, 1, row.calendar.data(), static_cast<int>(row.calendar.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, row.event_type.data(), static_cast<int>(row.event_type.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, row.event_context.data(),
-                          static_cast<int>(row.event_context.size()), SQLITE_STATIC);
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    ok = ok && Exec(db, "commit");
-    if (!ok) std::fprintf(stderr, "fill failed: %s\n", sqlite3_errmsg(db));
-    sqlite3_close(db);
-    return ok;
-}
 
 year_month_day Day(int offset) {
     return year_month_day{kFirstDay + days{offset}};
@@ -153,7 +94,7 @@ int main() {
         if (!creator.OpenDatabase(prompter, file.string())) return 1;
     }
     const auto fill_start = Clock::now();
-    if (!Fill(file)) return 1;
+    if (!qavo::bench::FillHistory(file, kShape)) return 1;
     const double fill_ms = Millis(Clock::now() - fill_start);
 
     qavo::ConsoleDatabase db;
@@ -167,7 +108,7 @@ int main() {
         std::vector<qavo::LogRow> read;
         const qavo::HostConfig config{};
         for (int i = 0; i < kRows + 10 * kRounds; ++i) {
-            const auto record = MakeRecord(i, random);
+            const auto record = qavo::bench::MakeHistoryRecord(kShape, i, random);
             if (i >= kRows - 4990) read.push_back(qavo::DecodeLogRecord(record, 0, config));
         }
         for (int round = 0; round < kRounds; ++round) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "model/progress_state.h"
 #include "model/system_model.h"
 #include "persistence/operator_journal.h"
+#include "persistence/log_listing.h"
 #include "platform/completion.h"
 #include "platform/file_picker.h"
 #include "platform/prompter.h"
@@ -35,6 +37,8 @@ BoxRequest SaveFailedBox(const std::string& error);
 BoxRequest ImportFailedBox(const std::string& error);
 BoxRequest ExportFailedBox(const std::string& error);
 BoxRequest ReplaceQuestion(const std::string& path);
+// The export of `rows` rows of `source` would not fit in a worksheet.
+BoxRequest TooManyRowsBox(LogSource source, std::int64_t rows);
 
 // Save with the configuration view: the five blocks, copied under the model
 // lock, go to the chosen file; then the completion or the error. The
@@ -59,10 +63,16 @@ struct LogExportContext {
     // How the calling thread waits for the writer of the workbook; the GUI
     // thread runs its event loop meanwhile. Empty: the calling thread blocks.
     WaitFunction wait;
+    // What the log view lists, with its filter.
+    LogListing listing;
 };
 
-// Save with the log view: every row of the table `log` into a workbook,
-// written on a thread of its own under the progress dialog.
+// Save with the log view: a workbook written on a thread of its own under
+// the progress dialog. With the host's log, every row of the table `log`,
+// whatever the view filters. With the history or the journal, every row the
+// view's filter selects, read by the calling thread page by page while the
+// writer writes the pages before; more rows than a worksheet holds are
+// refused before anything is written.
 void ExportLog(const LogExportContext& context);
 
 }  // namespace qavo

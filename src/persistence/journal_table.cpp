@@ -29,6 +29,14 @@ constexpr std::string_view kPageByText =
     "or calendar like ? escape '\\') "
     "order by calendar, id limit cast(? as integer)";
 
+// Parameters, in order: first calendar, last calendar, [pattern x4].
+constexpr std::string_view kCount =
+    "select count(*) from journal where calendar >= ? and calendar <= ?";
+constexpr std::string_view kCountByText =
+    "select count(*) from journal where calendar >= ? and calendar <= ? "
+    "and (detail like ? escape '\\' or action like ? escape '\\' or user like ? escape '\\' "
+    "or calendar like ? escape '\\')";
+
 // Above every calendar text: U+10FFFF, the last character there is.
 constexpr std::string_view kAfterEveryCalendar = "\xf4\x8f\xbf\xbf";
 
@@ -62,6 +70,28 @@ DbStatus AppendJournal(ConsoleDatabase& db, const JournalEntry& entry) {
         return DbStatus::kError;
     }
     return DbStatus::kOk;
+}
+
+JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter) {
+    const bool by_text = !filter.text.empty();
+    const std::string pattern = by_text ? ContainsPattern(filter.text) : std::string();
+    std::array<std::string_view, 6> params;
+    std::size_t count = 0;
+    params[count++] = filter.calendar ? std::string_view(filter.calendar->from) : "";
+    params[count++] = filter.calendar ? std::string_view(filter.calendar->to) : kAfterEveryCalendar;
+    if (by_text) {
+        for (int i = 0; i < 4; ++i)
+            params[count++] = pattern;
+    }
+
+    JournalCount result;
+    RecordSet records =
+        db.OpenTable(by_text ? kCountByText : kCount, std::span(params.data(), count));
+    if (!records.IsOpen()) return result;
+    result.status = DbStatus::kError;
+    if (records.AtEnd() || !ParseInteger(records.TextAt(0), result.count)) return result;
+    result.status = DbStatus::kOk;
+    return result;
 }
 
 JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,

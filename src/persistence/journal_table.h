@@ -44,6 +44,14 @@ struct JournalFilter {
 // Adds one row. The row is written whole or not at all.
 DbStatus AppendJournal(ConsoleDatabase& db, const JournalEntry& entry);
 
+struct JournalCount {
+    DbStatus status = DbStatus::kOpenFailed;
+    std::int64_t count = 0;
+};
+
+// How many rows match `filter`.
+JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter);
+
 struct JournalPage {
     DbStatus status = DbStatus::kOpenFailed;
     std::vector<JournalRow> rows;  // at most `limit`, oldest first

@@ -1,8 +1,9 @@
+#include "console/log_view.h"
 #include "persistence/file_commands.h"
 #include "shell/main_frame.h"
 
 // Save and Import: the configuration file with the configuration view, the
-// export of the event log with the log view.
+// export of what the log view lists with the log view.
 namespace qavo {
 
 void CMainFrame::onSave() {
@@ -10,6 +11,9 @@ void CMainFrame::onSave() {
     if (current_view_ == kConfigView) {
         SaveConfiguration(model(), files_, prompter_, services_->journal);
     } else if (current_view_ == kLogView) {
+        // The host's log, the history or the journal, as the view shows it.
+        LogListing listing;
+        if (const auto* log = qobject_cast<const CLog*>(view_.data())) listing = log->listing();
         // The workbook is written on a thread of its own; this thread keeps
         // its event loop running under the progress dialog meanwhile.
         ExportLog({deps_.database, core_->progress(), bus_, files_, prompter_,
@@ -17,7 +21,8 @@ void CMainFrame::onSave() {
                        // The progress dialog shows itself first, however
                        // quickly the workbook is written.
                        return waitOnGui(done, limit);
-                   }});
+                   },
+                   std::move(listing)});
     }
 }
 

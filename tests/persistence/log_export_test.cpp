@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,82 @@ TEST_F(LogExportTest, FailedExportKeepsTheOldWorkbookAndLeavesNothingBehind) {
         EXPECT_NE(r.error.find(c.in_error), std::string::npos) << r.error;
         EXPECT_EQ(ReadBytes(Path("log.xlsx")), old);
         EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"log.xlsx", "plain"}));
+    }
+}
+
+TEST_F(LogExportTest, AnySheetTakesItsNameColumnsAndRowsBatchAfterBatch) {
+    constexpr std::array<LogColumn, 5> columns = {
+        {{"ID", 7}, {"TIME", 20}, {"USER", 15}, {"ACTION", 22}, {"DETAILED", 100}}};
+    const std::vector<std::vector<SheetRow>> batches = {
+        {{"4", "2024-04-30,23:59:59", "operator", "Relay", "host 02: relays on: 1 3"},
+         {"1", "2024-05-01,08:00:00", "admin", "Login", "from the console"}},
+        {{"2", "2024-05-01,08:05:00", "admin", "Audio", "QAVO message; host 01: zones 1, 2"}},
+    };
+    std::size_t asked = 0;
+    const FileResult r =
+        ExportWorkbook(Path("journal.xlsx"), {"QAVO operator journal", columns}, [&] {
+            const std::size_t batch = asked++;
+            return batch < batches.size() ? std::span<const SheetRow>(batches[batch])
+                                          : std::span<const SheetRow>();
+        });
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(asked, 3u);  // the two batches, then the end
+
+    const auto sheet = ReadXlsxSheet(Path("journal.xlsx"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->sheet_names, std::vector<std::string>{"QAVO operator journal"});
+    EXPECT_EQ(sheet->pane.at("topLeftCell"), "A2");
+    EXPECT_EQ(sheet->pane.at("state"), "frozen");
+    std::map<std::string, std::string> expected;
+    const std::string letters = "ABCDE";
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        expected[letters.substr(c, 1) + "1"] = std::string(columns[c].header);
+        EXPECT_NEAR(sheet->widths.at(static_cast<int>(c) + 1), columns[c].width, 1.0) << c;
+    }
+    int row = 2;
+    for (const auto& batch : batches) {
+        for (const SheetRow& cells : batch) {
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                expected[letters.substr(c, 1) + std::to_string(row)] = cells[c];
+            ++row;
+        }
+    }
+    EXPECT_EQ(sheet->cells, expected);
+}
+
+TEST_F(LogExportTest, AWorksheetTakesNoMoreRowsThanItHolds) {
+    // Rows without cells cost the writer their number only.
+    const std::vector<SheetRow> blank(65536);
+    const std::vector<uint8_t> old(300, 0x33);
+    struct Case {
+        const char* what;
+        std::size_t rows;  // under the header
+        bool ok;
+    };
+    const Case cases[] = {
+        {"every row of the sheet", kSheetMaxRows - 1, true},
+        {"one row more", kSheetMaxRows, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(Path("log.xlsx"), old);
+        std::size_t left = c.rows;
+        const FileResult r =
+            ExportWorkbook(Path("log.xlsx"), {"QAVO event history", kLogColumns}, [&] {
+                const std::size_t batch = std::min(left, blank.size());
+                left -= batch;
+                return std::span<const SheetRow>(blank.data(), batch);
+            });
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"log.xlsx"});
+        if (c.ok) {
+            const auto sheet = ReadXlsxSheet(Path("log.xlsx"));
+            ASSERT_TRUE(sheet);
+            EXPECT_EQ(sheet->cells.at("D1"), "DETAILED");
+        } else {
+            EXPECT_NE(r.error.find("1048576"), std::string::npos) << r.error;
+            EXPECT_EQ(ReadBytes(Path("log.xlsx")), old);
+        }
     }
 }
 

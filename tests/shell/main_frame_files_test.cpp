@@ -2,14 +2,23 @@
 // configuration view, the log export with the log view, through scripted
 // file choosers and boxes.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "console/log_view.h"
 #include "main_frame_fixture.h"
 #include "persistence/file_commands.h"
+#include "persistence/journal_table.h"
 #include "persistence/log_table.h"
 #include "shell/file_view.h"
 #include "shell/msg_info.h"
@@ -99,6 +108,27 @@ class MainFrameFilesTest : public MainFrameTest {
     ParamImage Image() {
         auto lock = frame->model().Lock();
         return frame->model().image;
+    }
+    // The log view turned to `source` (an entry of "Show:") with these
+    // filters, applied as the operator applies them.
+    void ShowListing(int source, int type, bool filter, QDate start, QDate end,
+                     const QString& text) {
+        Show(NavItem::kLog);
+        auto* log = qobject_cast<CLog*>(frame->view());
+        ASSERT_NE(log, nullptr);
+        auto* source_box = log->findChild<QComboBox*>("logSource");
+        source_box->setCurrentIndex(source);
+        emit source_box->activated(source);
+        log->findChild<QDateEdit*>("logStart")->setDate(start);
+        log->findChild<QDateEdit*>("logEnd")->setDate(end);
+        log->findChild<QCheckBox*>("logFilter")->setChecked(filter);
+        auto* type_box = log->findChild<QComboBox*>("logType");
+        type_box->setCurrentIndex(type);
+        emit type_box->activated(type);
+        auto* find = log->findChild<QLineEdit*>("logText");
+        find->setText(text);
+        emit find->editingFinished();
+        ASSERT_EQ(log->source(), static_cast<LogSource>(source));
     }
 
     size_t base_boxes = 0;
@@ -334,6 +364,162 @@ TEST_F(MainFrameFilesTest, ExportThatFailsClosesTheProgressAndShowsTheError) {
     ASSERT_FALSE(watch.seen.empty());
     EXPECT_EQ(watch.seen.back().type, QEvent::Hide);
     EXPECT_FALSE(frame->progressDialog()->isVisible());
+}
+
+// A workbook's cells by reference, as the tests expect them: a header row,
+// then the rows.
+using Cells = std::map<std::string, std::string>;
+Cells SheetCells(const std::vector<std::string>& header,
+                 const std::vector<std::vector<std::string>>& rows) {
+    Cells cells;
+    auto put = [&](const std::vector<std::string>& row, int number) {
+        for (size_t c = 0; c < row.size(); ++c)
+            cells[std::string(1, static_cast<char>('A' + c)) + std::to_string(number)] = row[c];
+    };
+    put(header, 1);
+    for (size_t r = 0; r < rows.size(); ++r)
+        put(rows[r], static_cast<int>(r) + 2);
+    return cells;
+}
+
+TEST_F(MainFrameFilesTest, ExportWithTheHistoryOrTheJournalShownWritesEveryRowItLists) {
+    // 2500 records over four days, two minutes apart, read from the host:
+    // the history numbers them 1 to 2500. More than one page of an export.
+    std::vector<LogRow> read;
+    const char* types[] = {"Host online", "Alarm info", "Amplifier status"};
+    for (int i = 0; i < 2500; ++i) {
+        char calendar[32];
+        std::snprintf(calendar, sizeof calendar, "2024-05-%.2d,%.2d:%.2d:00", 1 + i / 720,
+                      i % 720 / 30, i % 30 * 2);
+        char context[48];
+        std::snprintf(context, sizeof context, "Host %.2d event %d", 1 + i % 20, i + 1);
+        read.push_back({std::to_string(i + 1), calendar, types[i % 3], context});
+    }
+    ASSERT_EQ(ReplaceLog(database, read), DbStatus::kOk);
+    const std::vector<JournalEntry> journal = {
+        {"2024-05-01,08:00:00", "admin", "Login", "from the console"},
+        {"2024-05-01,08:05:00", "admin", "Audio", "QAVO message; host 01: zones 1, 2"},
+        {"2024-05-02,09:00:00", "operator", "ACK / RESET", "every fault"},
+        {"2024-04-30,23:59:59", "admin", "Relay", "host 02: relays on: 1 3"},
+    };
+    for (const JournalEntry& entry : journal)
+        ASSERT_EQ(AppendJournal(database, entry), DbStatus::kOk);
+
+    // The history rows, by id, that `keep` selects.
+    auto history = [&](auto keep) {
+        std::vector<std::vector<std::string>> rows;
+        for (const LogRow& row : read) {
+            if (keep(row))
+                rows.push_back({row.order, row.calendar, row.event_type, row.event_context});
+        }
+        return rows;
+    };
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::vector<std::string> history_header = {"ID", "CALENDAR", "LOG TYPE", "DETAILED"};
+    const std::vector<std::string> journal_header = {"ID", "TIME", "USER", "ACTION", "DETAILED"};
+    const QDate may_first(2024, 5, 1);
+    struct Case {
+        const char* what;
+        int source, type;
+        bool filter;
+        QDate start, end;
+        const char* text;
+        const char* sheet;
+        Cells cells;
+    };
+    const Case cases[] = {
+        {"history: a type on two days", 1, 3, true, may_first.addDays(1), may_first.addDays(2), "",
+         "QAVO event history", SheetCells(history_header, history([](const LogRow& row) {
+                                              return row.event_type == "Alarm info" &&
+                                                     row.calendar >= "2024-05-02" &&
+                                                     row.calendar < "2024-05-04";
+                                          }))},
+        {"history: text, any case", 1, 0, false, may_first, may_first, "HOST 07 event 1",
+         "QAVO event history",
+         SheetCells(history_header, history([&](const LogRow& row) {
+                        return lower(row.event_context).find("host 07 event 1") !=
+                               std::string::npos;
+                    }))},
+        {"history: everything", 1, 0, false, may_first, may_first, "", "QAVO event history",
+         SheetCells(history_header, history([](const LogRow&) { return true; }))},
+        {"journal: a day and a user; the type does not apply", 2, 3, true, may_first, may_first,
+         "admin", "QAVO operator journal",
+         SheetCells(journal_header,
+                    {{"1", "2024-05-01,08:00:00", "admin", "Login", "from the console"},
+                     {"2", "2024-05-01,08:05:00", "admin", "Audio",
+                      "QAVO message; host 01: zones 1, 2"}})},
+        {"journal: everything, by time", 2, 0, false, may_first, may_first, "",
+         "QAVO operator journal",
+         SheetCells(
+             journal_header,
+             {{"4", "2024-04-30,23:59:59", "admin", "Relay", "host 02: relays on: 1 3"},
+              {"1", "2024-05-01,08:00:00", "admin", "Login", "from the console"},
+              {"2", "2024-05-01,08:05:00", "admin", "Audio", "QAVO message; host 01: zones 1, 2"},
+              {"3", "2024-05-02,09:00:00", "operator", "ACK / RESET", "every fault"}})},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowListing(c.source, c.type, c.filter, c.start, c.end, c.text);
+        ProgressWatch watch(frame->progressDialog(), prompter);
+        const std::string path = Path(("listing" + std::to_string(++file) + ".xlsx").c_str());
+        files.Script(path);
+        const size_t before = prompter.asked().size();
+        frame->onSave();
+
+        const auto asked = prompter.asked();
+        ASSERT_EQ(asked.size(), before + 1);
+        EXPECT_EQ(asked.back().text, kSaved);
+        ASSERT_EQ(watch.seen.size(), 2u);
+        EXPECT_EQ(watch.seen[0].text, "Saving system log, please wait for a moment...");
+        EXPECT_FALSE(frame->progressDialog()->isVisible());
+        const auto sheet = testing::ReadXlsxSheet(path);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->sheet_names, std::vector<std::string>{c.sheet});
+        EXPECT_GT(c.cells.size(), 10u);
+        EXPECT_EQ(sheet->cells, c.cells);
+    }
+}
+
+TEST_F(MainFrameFilesTest, ExportOfMoreRowsThanAWorksheetHoldsIsRefusedBeforeWriting) {
+    // 1,048,576 rows of history, one a second from 2024-05-01 00:00:01: one
+    // more than a worksheet holds under its header; made by the database in
+    // one statement.
+    ASSERT_TRUE(database.Execute(
+        "insert into history (calendar, event_type, event_context, occurrence) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1048576) "
+        "select printf('2024-05-%02d,%02d:%02d:%02d', 1 + i / 86400, i / 3600 % 24, "
+        "i / 60 % 60, i % 60), 'Host online', 'Host 01 online.', 0 from n"))
+        << database.LastError();
+
+    ShowListing(1, 0, false, {2024, 5, 1}, {2024, 5, 1}, "");
+    ProgressWatch watch(frame->progressDialog(), prompter);
+    files.Script(Path("big.xlsx"));
+    frame->onSave();
+    ASSERT_EQ(Boxes().size(), 1u);
+    const BoxRequest refused = Boxes()[0];
+    EXPECT_EQ(refused, TooManyRowsBox(LogSource::kHistory, 1048576));
+    EXPECT_EQ(refused.icon, BoxIcon::kWarning);
+    for (const char* words :
+         {"1,048,576 rows", "1,048,575", "Nothing was saved", "Narrow the filter"})
+        EXPECT_NE(refused.text.find(words), std::string::npos) << refused.text;
+    EXPECT_FALSE(std::filesystem::exists(Path("big.xlsx")));
+    EXPECT_TRUE(watch.seen.empty());  // refused before the writer started
+
+    // A narrower filter saves: the first ten minutes.
+    ShowListing(1, 0, true, {2024, 5, 1}, {2024, 5, 1}, "2024-05-01,00:0");
+    files.Script(Path("big.xlsx"));
+    frame->onSave();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text, kSaved);
+    const auto sheet = testing::ReadXlsxSheet(Path("big.xlsx"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->last_row, 600);  // the header, then 00:00:01 to 00:09:59
+    EXPECT_EQ(sheet->cells.at("B600"), "2024-05-01,00:09:59");
 }
 
 // The real chooser: the save variant never asks its own overwrite question,
