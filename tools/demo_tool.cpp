@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
@@ -32,7 +33,9 @@
 #include <optional>
 #include <string>
 
+#include "console/control_logic.h"
 #include "console/host_st.h"
+#include "console/log_view.h"
 #include "console/report_list.h"
 #include "console/state_view.h"
 #include "editors/audio_pri.h"
@@ -436,6 +439,46 @@ bool MaintenanceShots(CMainFrame& frame, const QString& dir, DemoFilePicker& fil
     return ok;
 }
 
+// The event history once the host's log has been read again, found by a
+// text; then the operator journal of everything the demo did.
+bool HistoryShots(CMainFrame& frame, const QString& dir,
+                  const std::function<void(const char*)>& command) {
+    command("log 120");
+    Pump(300);
+    frame.navigation()->select(NavItem::kLog);
+    auto* log = qobject_cast<CLog*>(frame.view());
+    if (!log) {
+        std::fprintf(stderr, "the LOG item did not show the log view\n");
+        return false;
+    }
+    auto* list = log->findChild<QTreeWidget*>("logList");
+    auto* type = log->findChild<QComboBox*>("logType");
+    auto* text = log->findChild<QLineEdit*>("logText");
+    if (!list || !type || !text) return false;
+    type->setCurrentIndex(0);
+    emit type->activated(0);
+    Pump(300);
+    const int before = list->topLevelItemCount();
+    frame.onReflash();
+    PumpUntil([&] { return list->topLevelItemCount() > before; }, 30000, "the host log again");
+    Pump(500);
+
+    log->setSource(LogSource::kHistory);
+    text->setText("fault");
+    emit text->editingFinished();
+    Pump(600);
+    bool ok = Save(&frame, dir, "26-event-history.png");
+
+    log->setSource(LogSource::kJournal);
+    text->clear();
+    emit text->editingFinished();
+    Pump(600);
+    ok = Save(&frame, dir, "27-operator-journal.png") && ok;
+    log->setSource(LogSource::kHostLog);
+    Pump(200);
+    return ok;
+}
+
 int MakeDatabase(char** argv) {
     StderrPrompter prompter;
     ConsoleDatabase db;
@@ -504,7 +547,18 @@ int Screenshots(int argc, char** argv) {
                                      frame.model().image.Get(fields::group_zones, 2, h));
         }
     }
-    frame.jobs().Queue(qavo);
+    // As the control view hands it on: the journal keeps it with its groups.
+    std::string groups;
+    {
+        auto lock = frame.model().Lock();
+        const std::vector<GroupRow> rows = BuildGroupRows(frame.model().image, frame.codePage());
+        for (size_t g : {1u, 2u}) {
+            if (g >= rows.size()) continue;
+            if (!groups.empty()) groups += ", ";
+            groups += rows[g].id_text + " " + rows[g].name;
+        }
+    }
+    QueueCommand(frame.services(), qavo, groups);
     Pump(2500);
     ok = Save(&frame, dir, "4-emergency-qavo.png") && ok;
 
@@ -514,6 +568,7 @@ int Screenshots(int argc, char** argv) {
     ok = EditorShots(frame, dir) && ok;
     ok = MoreEditorShots(frame, dir) && ok;
     ok = MaintenanceShots(frame, dir, files) && ok;
+    ok = HistoryShots(frame, dir, command) && ok;
 
     frame.session().lock = false;
     frame.close();

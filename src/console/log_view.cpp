@@ -405,7 +405,7 @@ void CLog::emptyAllLog() {
     Job job;
     job.job_op = LOG_COMMAND;
     job.job_param = 1;
-    services_.jobs.Queue(job);
+    QueueCommand(services_, job);
 }
 
 void CLog::reportDatabaseError() {

@@ -147,6 +147,19 @@ FileResult WriteUnderProgress(const LogExportContext& context, const std::string
     return result;
 }
 
+// Tells the journal what was exported where, and whether it was.
+void NoteExport(const LogExportContext& context, const std::string& path,
+                const FileResult& result) {
+    if (!context.journal) return;
+    const char* what = context.listing.source == LogSource::kHostLog   ? "host log"
+                       : context.listing.source == LogSource::kHistory ? "event history"
+                                                                       : "operator journal";
+    context.journal({std::string(kJournalLogExported),
+                     std::string(what) + " to " + path +
+                         (result.ok ? std::string() : ": not saved: " + result.error),
+                     std::nullopt});
+}
+
 // The host's log: the whole table, whatever the log view filters; after a
 // database error the rows read so far.
 void ExportHostLog(const LogExportContext& context, const std::string& path) {
@@ -154,6 +167,7 @@ void ExportHostLog(const LogExportContext& context, const std::string& path) {
     if (log.status != DbStatus::kOk) context.prompter.Ask(InfoBox(kDatabaseErrorText));
     const FileResult result =
         WriteUnderProgress(context, path, [&] { return ExportLogWorkbook(path, log.rows); }, {});
+    NoteExport(context, path, result);
     context.prompter.Ask(result.ok ? InfoBox(kSavedText) : ExportFailedBox(result.error));
 }
 
@@ -207,6 +221,7 @@ void ExportListing(const LogExportContext& context, const std::string& path) {
     };
     const FileResult result = WriteUnderProgress(context, path, write, read);
     if (page_failed && !database_failed) context.prompter.Ask(InfoBox(kDatabaseErrorText));
+    NoteExport(context, path, result);
     context.prompter.Ask(result.ok ? InfoBox(kSavedText) : ExportFailedBox(result.error));
 }
 

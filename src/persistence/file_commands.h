@@ -7,8 +7,8 @@
 
 #include "model/progress_state.h"
 #include "model/system_model.h"
-#include "persistence/operator_journal.h"
 #include "persistence/log_listing.h"
+#include "persistence/operator_journal.h"
 #include "platform/completion.h"
 #include "platform/file_picker.h"
 #include "platform/prompter.h"
@@ -65,6 +65,8 @@ struct LogExportContext {
     WaitFunction wait;
     // What the log view lists, with its filter.
     LogListing listing;
+    // Takes the journal's note of the export, before the last box shows.
+    JournalFunction journal;
 };
 
 // Save with the log view: a workbook written on a thread of its own under

@@ -22,7 +22,7 @@ void CMainFrame::onSave() {
                        // quickly the workbook is written.
                        return waitOnGui(done, limit);
                    },
-                   std::move(listing)});
+                   std::move(listing), services_->journal});
     }
 }
 

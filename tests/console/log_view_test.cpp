@@ -290,6 +290,7 @@ TEST_F(LogViewTest, EmptyAllLogAnsweredWithCancelChangesNothing) {
     EXPECT_EQ(List()->topLevelItemCount(), 6);
     EXPECT_EQ(Table().size(), kMixedLog.size());
     EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_TRUE(journal_notes.empty());
 }
 
 TEST_F(LogViewTest, EmptyAllLogAnsweredWithOkClearsAndAsksTheHost) {
@@ -305,6 +306,7 @@ TEST_F(LogViewTest, EmptyAllLogAnsweredWithOkClearsAndAsksTheHost) {
     EXPECT_EQ(queued[0].job_op, LOG_COMMAND);
     EXPECT_EQ(queued[0].job_param, 1);
     EXPECT_EQ(prompter.asked().size(), 1u);  // nothing waits for an answer
+    EXPECT_EQ(journal_notes, (std::vector<JournalNote>{{"Empty all log", "", std::nullopt}}));
 }
 
 // A trigger that makes the database refuse a write of the log.

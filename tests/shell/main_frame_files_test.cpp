@@ -342,8 +342,10 @@ TEST_F(MainFrameFilesTest, ExportWithoutDatabaseWarnsThenWritesTheHeaderOnly) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Save network card information"}));
     files.Script(Path("log.xlsx"));
     frame->onSave();
+    // The journal cannot keep the export either; it says so once.
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Save network card information",
-                                                 "Save network card information", kSaved}));
+                                                 "Save network card information",
+                                                 kJournalFailedText, kSaved}));
     const auto sheet = testing::ReadXlsxSheet(Path("log.xlsx"));
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->last_row, 1);
@@ -402,6 +404,8 @@ TEST_F(MainFrameFilesTest, ExportWithTheHistoryOrTheJournalShownWritesEveryRowIt
         {"2024-05-02,09:00:00", "operator", "ACK / RESET", "every fault"},
         {"2024-04-30,23:59:59", "admin", "Relay", "host 02: relays on: 1 3"},
     };
+    // The journal holds these rows alone (not the login of SetUp).
+    ASSERT_TRUE(database.Execute("delete from journal"));
     for (const JournalEntry& entry : journal)
         ASSERT_EQ(AppendJournal(database, entry), DbStatus::kOk);
 
@@ -470,6 +474,9 @@ TEST_F(MainFrameFilesTest, ExportWithTheHistoryOrTheJournalShownWritesEveryRowIt
         files.Script(path);
         const size_t before = prompter.asked().size();
         frame->onSave();
+        // Each export is journaled in its turn; the next case lists the
+        // journal as it was.
+        ASSERT_TRUE(database.Execute("delete from journal where action = 'Log exported'"));
 
         const auto asked = prompter.asked();
         ASSERT_EQ(asked.size(), before + 1);

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <fstream>
 
+#include "console/log_view.h"
 #include "editors/editor_look.h"
 #include "link/frame.h"
 #include "main_frame_fixture.h"
@@ -123,6 +124,33 @@ TEST_F(MainFrameJournalTest, ConfigurationSaveAndImportAreKeptWithTheirFileAndOu
     EXPECT_EQ(rows[1], (JournalEntry{kNowText, "admin", "Configuration imported", saved}));
     EXPECT_EQ(rows[2].action, "Configuration imported");
     EXPECT_EQ(rows[2].detail.rfind(missing + ": not imported: ", 0), 0u) << rows[2].detail;
+}
+
+TEST_F(MainFrameJournalTest, AnExportIsKeptWithWhatWasExportedAndWhere) {
+    LogIn();
+    Settle();
+    frame->navigation()->select(NavItem::kLog);
+    auto* log = qobject_cast<CLog*>(frame->view());
+    ASSERT_NE(log, nullptr);
+    const std::string host_log = dir.filePath("host.xlsx").toStdString();
+    const std::string journal = dir.filePath("journal.xlsx").toStdString();
+    const std::string nowhere = dir.filePath("no/such/folder.xlsx").toStdString();
+    files.Script(host_log);
+    frame->onSave();
+    log->setSource(LogSource::kJournal);
+    files.Script(journal);
+    frame->onSave();
+    files.Script(nowhere);
+    frame->onSave();
+
+    const std::vector<JournalEntry> rows = JournalSince(1);  // after the login
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0],
+              (JournalEntry{kNowText, "admin", "Log exported", "host log to " + host_log}));
+    EXPECT_EQ(rows[1],
+              (JournalEntry{kNowText, "admin", "Log exported", "operator journal to " + journal}));
+    EXPECT_EQ(rows[2].detail.rfind("operator journal to " + nowhere + ": not saved: ", 0), 0u)
+        << rows[2].detail;
 }
 
 TEST_F(MainFrameJournalTest, AJournalThatCannotBeWrittenNeverHoldsUpTheCommand) {
