@@ -22,6 +22,12 @@ const char* FittedValue(bool good, bool fitted) {
     return fitted ? "fault" : "none";
 }
 
+ValueText Value(const char* text, bool fault) {
+    return {text, fault ? kFaultColour : kNormalColour};
+}
+
+}  // namespace
+
 const char* PagingTypeText(uint8_t type) {
     switch (type) {
         case 0:
@@ -32,12 +38,6 @@ const char* PagingTypeText(uint8_t type) {
             return "touch paging";
     }
 }
-
-ValueText Value(const char* text, bool fault) {
-    return {text, fault ? kFaultColour : kNormalColour};
-}
-
-}  // namespace
 
 StateSnapshot TakeStateSnapshot(const ParamImage& image, const LiveStatus& live) {
     StateSnapshot s;

@@ -45,6 +45,8 @@ struct StateRow {
 
 // The detail text of host `host` (0 = the main host).
 std::string HostDetailText(unsigned host, uint8_t host_state, uint8_t host_config);
+// The kind of a paging console by its type byte of block 1.
+const char* PagingTypeText(uint8_t paging_type);
 // The detail text of a paging console.
 std::string PagingDetailText(uint8_t paging_state, uint8_t paging_type);
 // The host lines, then the paging console lines. Counts beyond the arrays

@@ -1,0 +1,253 @@
+#include "cli_link.h"
+
+#include <algorithm>
+
+#include "editors/send_edited_blocks.h"
+#include "link/startup_sync.h"
+
+namespace qavo::cli {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// How long the console waits for each answer where it has no limit of its
+// own in Timings: the editors' waits for a block write, and the status and
+// the log, which the windows show whenever they come.
+constexpr milliseconds kBlockWriteLimit{5000};
+constexpr milliseconds kFireAlarmWriteLimit{10000};
+constexpr milliseconds kStatusLimit{5000};
+constexpr milliseconds kLogLimit{10000};
+constexpr milliseconds kClockLimit{5000};
+
+// A socket that shows what it receives.
+class WatchedSocket final : public UdpSocket {
+  public:
+    WatchedSocket(std::unique_ptr<UdpSocket> inner, ReplyWatch& watch)
+        : inner_(std::move(inner)), watch_(watch) {}
+    bool Bind(const Endpoint& local) override { return inner_->Bind(local); }
+    bool JoinGroup(uint32_t group, uint32_t interface_address) override {
+        return inner_->JoinGroup(group, interface_address);
+    }
+    bool SetMulticastLoopback(bool enabled) override {
+        return inner_->SetMulticastLoopback(enabled);
+    }
+    bool SetMulticastTtl(int ttl) override { return inner_->SetMulticastTtl(ttl); }
+    bool SendTo(const Endpoint& to, std::span<const uint8_t> data) override {
+        return inner_->SendTo(to, data);
+    }
+    ReceiveResult ReceiveFrom(std::span<uint8_t> buffer, int timeout_ms = -1) override {
+        ReceiveResult got = inner_->ReceiveFrom(buffer, timeout_ms);
+        if (got.kind == ReceiveResult::kDatagram) watch_.Saw(buffer.first(got.length));
+        return got;
+    }
+    void Interrupt() override { inner_->Interrupt(); }
+    Endpoint LocalEndpoint() const override { return inner_->LocalEndpoint(); }
+
+  private:
+    std::unique_ptr<UdpSocket> inner_;
+    ReplyWatch& watch_;
+};
+
+uint8_t BlockOf(WindowMessage request) {
+    switch (request) {
+        case WM_WRITE_EQUIPMENT:
+            return kEquipmentBlock;  // the worker writes block 1 after it
+        case WM_WRITE_FIRE_ALARM:
+            return kFireAlarmBlock;
+        case WM_WRITE_GROUPS:
+            return kGroupsBlock;
+        default:
+            return kAudioPriorityBlock;
+    }
+}
+
+}  // namespace
+
+void ErrorSink::Line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    err_ << "qavo-cli: " << text << '\n' << std::flush;
+}
+
+BoxAnswer CliPrompter::Ask(const BoxRequest& request) {
+    std::string text = request.text;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    if (request.caption != kAppTitle) text = request.caption + ": " + text;
+    sink_.Line(text);
+    return BoxAnswer::kOk;
+}
+
+size_t CliBus::Index(UiTarget target, WindowMessage message) {
+    return static_cast<size_t>(target) * kAllWindowMessages.size() +
+           (message - kFirstWindowMessage);
+}
+
+void CliBus::Post(UiTarget target, WindowMessage message, intptr_t) {
+    {
+        std::lock_guard lock(mutex_);
+        ++counts_[Index(target, message)];
+    }
+    changed_.notify_all();
+}
+
+void CliBus::Send(UiTarget target, WindowMessage message, intptr_t wparam) {
+    // Nothing waits on the receiver: counted, it is handled.
+    Post(target, message, wparam);
+}
+
+uint64_t CliBus::Count(UiTarget target, WindowMessage message) const {
+    std::lock_guard lock(mutex_);
+    return counts_[Index(target, message)];
+}
+
+bool CliBus::WaitBeyond(UiTarget target, WindowMessage message, uint64_t mark,
+                        milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return counts_[Index(target, message)] > mark; });
+}
+
+void ReplyWatch::Saw(std::span<const uint8_t> d) {
+    if (d.size() < 2) return;
+    std::lock_guard lock(mutex_);
+    // Acknowledgements as the dispatcher takes them: byte 1 equal to 0, or
+    // a code that carries nothing else for the console.
+    bool acknowledgement = d[1] == 0;
+    switch (d[0]) {
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+        case 8:
+        case 15:
+        case 16:
+            acknowledgement = true;
+            break;
+        default:
+            break;
+    }
+    if (acknowledgement) {
+        ++seen_.acknowledgements;
+        return;
+    }
+    // The last chunk of a block: number 0.
+    if (d[0] == BLOCK_DATA && d.size() >= kChunkHeader && d[3] == 1 && d[5] == 0 &&
+        d[4] < kBlockCount) {
+        ++seen_.blocks[d[4]];
+    }
+}
+
+ReplyWatch::Mark ReplyWatch::Now() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+}
+
+bool ReplyWatch::AcknowledgedSince(const Mark& mark) const {
+    std::lock_guard lock(mutex_);
+    return seen_.acknowledgements > mark.acknowledgements;
+}
+
+bool ReplyWatch::AllBlocksSince(const Mark& mark) const {
+    std::lock_guard lock(mutex_);
+    for (unsigned id = 0; id < kBlockCount; ++id) {
+        if (seen_.blocks[id] <= mark.blocks[id]) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<UdpSocket> WatchedSocketFactory::Create() {
+    std::unique_ptr<UdpSocket> socket = inner_.Create();
+    if (!socket) return nullptr;
+    return std::make_unique<WatchedSocket>(std::move(socket), watch_);
+}
+
+HostSession::HostSession(ErrorSink& sink, SocketFactory& sockets, Timings timings,
+                         std::optional<milliseconds> timeout)
+    : prompter_(sink),
+      sockets_(sockets, watch_),
+      timeout_(timeout),
+      core_(ConsoleCoreDeps{sockets_, prompter_, bus_, timings,
+                            // A socket that cannot be made or bound ends the
+                            // command, not the process: Open tells.
+                            [this](int) { socket_failed_ = true; },
+                            // The group socket takes a port of the system's
+                            // choice, so a console running beside the CLI
+                            // keeps the group's port.
+                            HostLink::Options{.group_port = 0}}) {}
+
+HostSession::~HostSession() {
+    core_.Stop();
+}
+
+milliseconds HostSession::Limit(milliseconds console_limit) const {
+    return timeout_.value_or(console_limit);
+}
+
+bool HostSession::Open(const NetworkSettings& settings) {
+    core_.Start(settings);
+    return !socket_failed_;
+}
+
+bool HostSession::ReadAfterLogin() {
+    bool in_time = false;
+    StartupSyncHooks hooks;
+    hooks.wait = [&](const Completion& done, milliseconds limit) {
+        in_time = BlockingWait(done, Limit(limit));
+        return in_time;
+    };
+    // Between the read and the status request: any status counted from here
+    // on was read with the blocks in place.
+    hooks.show_control_view = [this] {
+        status_mark_ = bus_.Count(UiTarget::kActiveView, WM_FLAGS_CHANGED);
+    };
+    const ReplyWatch::Mark mark = watch_.Now();
+    StartupSync(core_.jobs(), core_.model(), core_.progress(), bus_, prompter_, core_.timings(),
+                hooks);
+    return in_time && watch_.AllBlocksSince(mark);
+}
+
+bool HostSession::WaitForStatus() {
+    // Only a whole HOST_STATUS is followed by WM_FLAGS_CHANGED.
+    return bus_.WaitBeyond(UiTarget::kActiveView, WM_FLAGS_CHANGED, status_mark_,
+                           Limit(kStatusLimit));
+}
+
+bool HostSession::ReadLog() {
+    const uint64_t mark = bus_.Count(UiTarget::kActiveView, WM_HOST_LOG_RECEIVED);
+    Job job;
+    job.job_op = LOG_COMMAND;
+    job.job_param = 0;
+    core_.jobs().Queue(job);
+    return bus_.WaitBeyond(UiTarget::kActiveView, WM_HOST_LOG_RECEIVED, mark, Limit(kLogLimit));
+}
+
+bool HostSession::Write(WindowMessage request, std::string& outcome) {
+    outcome.clear();
+    // The boxes of the editors' step are not said: the outcome line is.
+    struct Quiet final : Prompter {
+        BoxAnswer Ask(const BoxRequest&) override { return BoxAnswer::kOk; }
+    } quiet;
+    EditorSendContext context{core_.progress(), bus_, quiet, core_.timings(), {}, {}, {}};
+    context.request = [this](WindowMessage message, ProgressSession session) {
+        Job job;
+        job.job_op = BLOCK_WRITE;
+        job.job_param = BlockOf(message);
+        job.progress_session = session;
+        return core_.jobs().Queue(std::move(job));
+    };
+    context.journal = [&outcome](JournalNote note) { outcome = std::move(note.detail); };
+    const milliseconds limit =
+        request == WM_WRITE_FIRE_ALARM ? kFireAlarmWriteLimit : kBlockWriteLimit;
+    return SendEditedBlocks(context, request, Limit(limit));
+}
+
+bool HostSession::SetClock(int64_t seconds) {
+    const ReplyWatch::Mark mark = watch_.Now();
+    Job job;
+    job.job_op = SET_CLOCK;
+    job.job_param = 0;
+    job.clock_to_set = seconds;
+    const JobOutcome outcome = core_.jobs().QueueAndWait(job, Limit(kClockLimit), {});
+    return outcome.in_time && watch_.AcknowledgedSince(mark);
+}
+
+}  // namespace qavo::cli

@@ -1,0 +1,290 @@
+// qavo-cli run in this process against the simulated host.
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "../persistence/file_test_util.h"
+#include "cli_args.h"
+#include "cli_output.h"
+#include "cli_sim_fixture.h"
+#include "console/log_events.h"
+#include "persistence/config_file.h"
+#include "persistence/log_export.h"
+#include "support/xlsx_reader.h"
+
+namespace qavo::cli {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(CliAgainstSimulator, StatusShowsEveryHostAndConsoleOfTheSimulator) {
+    for (const char* command : {"line 2 3 B open", "host 3 offline", "paging 2 fault"}) {
+        ASSERT_THAT(host->Command(command), ::testing::Not(::testing::StartsWith("error")));
+    }
+    const StatusReport expected = TakeStatusReport(host->Blocks(), host->Live());
+    ASSERT_EQ(expected.hosts.size(), 3u);
+    ASSERT_EQ(expected.paging_consoles.size(), 2u);
+
+    const CliResult table = Run({"status"});
+    EXPECT_EQ(table.status, kExitDone) << table.err;
+    EXPECT_EQ(table.out, FormatStatusTable(expected));
+    EXPECT_THAT(table.out, HasSubstr("\n02    online   fault"));
+    EXPECT_THAT(table.out, HasSubstr("3B open\n03    offline  fault"));
+    EXPECT_THAT(table.out, HasSubstr("\n02      online   fault  "));
+
+    const CliResult json = Run({"status", "--json"});
+    EXPECT_EQ(json.status, kExitDone) << json.err;
+    EXPECT_EQ(json.out, FormatStatusJson(expected));
+    EXPECT_THAT(json.out, HasSubstr("{\"number\": 2, \"online\": true, \"fault\": true"));
+    EXPECT_THAT(json.out, HasSubstr("\"line_faults\": [{\"zone\": 3, \"line\": \"B\", "
+                                    "\"state\": \"open\"}]}"));
+    EXPECT_THAT(json.out, HasSubstr("{\"number\": 2, \"online\": true, \"fault\": true, "
+                                    "\"state\": 3, \"type\": "));
+}
+
+TEST_F(CliAgainstSimulator, TheLogGoesToStandardOutputCsvAndWorkbook) {
+    const std::vector<LogRow> rows = DecodeHostLog(host->LogArea(), host->Live().host_config);
+    ASSERT_EQ(rows.size(), host->EventRecords().size());
+    ASSERT_GE(rows.size(), 60u);
+
+    const CliResult printed = Run({"log"});
+    EXPECT_EQ(printed.status, kExitDone) << printed.err;
+    EXPECT_EQ(printed.out, FormatLogTable(rows));
+    EXPECT_EQ(std::count(printed.out.begin(), printed.out.end(), '\n'),
+              static_cast<long>(rows.size() + 1));
+
+    const std::string csv = File("log.csv");
+    const std::string xlsx = File("log.xlsx");
+    const CliResult saved = Run({"log", "--csv", csv, "--xlsx", xlsx});
+    EXPECT_EQ(saved.status, kExitDone) << saved.err;
+    EXPECT_EQ(Text(ReadBytes(csv)), FormatLogCsv(rows));
+    const auto sheet = testing::ReadXlsxSheet(xlsx);
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_EQ(sheet->last_row, static_cast<int>(rows.size() + 1));
+    EXPECT_EQ(sheet->cells.at("A1"), "ID");
+    EXPECT_EQ(sheet->cells.at("D1"), "DETAILED");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string n = std::to_string(i + 2);
+        EXPECT_EQ(sheet->cells.at("A" + n), rows[i].order);
+        EXPECT_EQ(sheet->cells.at("B" + n), rows[i].calendar);
+        EXPECT_EQ(sheet->cells.at("C" + n), rows[i].event_type);
+        EXPECT_EQ(sheet->cells.at("D" + n), rows[i].event_context);
+    }
+}
+
+TEST_F(CliAgainstSimulator, ABackupIsTheHostsBlocksAndDiffsWithoutDifference) {
+    const std::string file = File("site.cfg");
+    const CliResult backup = Run({"backup", file});
+    EXPECT_EQ(backup.status, kExitDone) << backup.err;
+    EXPECT_EQ(ReadBytes(file), EncodeConfigFile(host->Blocks()));
+
+    const CliResult diff = Run({"diff", file});
+    EXPECT_EQ(diff.status, kExitDone) << diff.err;
+    EXPECT_EQ(diff.out, "no difference\n");
+}
+
+// The simulator's blocks with a few fields of four blocks changed.
+std::vector<uint8_t> ChangedConfiguration(ParamImage image) {
+    image.Set(fields::alarm_delay, 42);
+    image.Set(fields::priority_mic, 7);
+    image.Set(fields::key_zones, 0x0F, 1, 2, 3);
+    auto groups = image.Block(kGroupsBlock);
+    std::memset(groups.data() + fields::group_name.At(1), 0, kNameSize);
+    std::memcpy(groups.data() + fields::group_name.At(1), "Atrium", 6);
+    return EncodeConfigFile(image);
+}
+
+TEST_F(CliAgainstSimulator, DiffNamesEveryFieldThatTheFileChanged) {
+    const ParamImage blocks = host->Blocks();
+    const std::string file = File("changed.cfg");
+    WriteBytes(file, ChangedConfiguration(blocks));
+
+    const CliResult diff = Run({"diff", file});
+    EXPECT_EQ(diff.status, kExitDone) << diff.err;
+    EXPECT_EQ(diff.out, "block 1: key_zones[1][2][3]: file 15, host " +
+                            std::to_string(blocks.Get(fields::key_zones, 1, 2, 3)) +
+                            "\n"
+                            "block 2: alarm_delay: file 42, host " +
+                            std::to_string(blocks.Get(fields::alarm_delay)) +
+                            "\n"
+                            "block 4: group_name[1]: file \"Atrium\", host \"" +
+                            blocks.GetName(fields::group_name, 1) +
+                            "\"\n"
+                            "block 5: priority_mic: file 7, host " +
+                            std::to_string(blocks.Get(fields::priority_mic)) +
+                            "\n"
+                            "4 field(s) differ\n");
+}
+
+TEST_F(CliAgainstSimulator, ARestoredFileIsWhatTheNextBackupGives) {
+    const std::vector<uint8_t> changed = ChangedConfiguration(host->Blocks());
+    const std::string file = File("changed.cfg");
+    WriteBytes(file, changed);
+
+    const CliResult restore = Run({"restore", file});
+    EXPECT_EQ(restore.status, kExitDone) << restore.err;
+    EXPECT_EQ(restore.out,
+              "blocks 0 and 1 (equipment parameters): written\n"
+              "block 2 (fire alarm): written\n"
+              "block 4 (grouping): written\n"
+              "block 5 (audio priority): written\n");
+    EXPECT_EQ(EncodeConfigFile(host->Blocks()), changed);
+
+    const std::string again = File("again.cfg");
+    const CliResult backup = Run({"backup", again});
+    EXPECT_EQ(backup.status, kExitDone) << backup.err;
+    EXPECT_EQ(ReadBytes(again), changed);
+}
+
+TEST_F(CliAgainstSimulator, SetClockSetsTheHostsClockToThePcsTime) {
+    std::tm moment{};
+    moment.tm_year = 2031 - 1900;
+    moment.tm_mon = 2;
+    moment.tm_mday = 4;
+    moment.tm_hour = 5;
+    moment.tm_min = 6;
+    moment.tm_sec = 7;
+    moment.tm_isdst = -1;
+    now = std::mktime(&moment);
+
+    const CliResult result = Run({"set-clock"});
+    EXPECT_EQ(result.status, kExitDone) << result.err;
+    EXPECT_EQ(result.out, "host clock set to 2031-03-04 05:06:07\n");
+    EXPECT_EQ(host->ClockSetTo(), (sim::ClockTime{2031, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(CliAgainstSimulator, ASilentHostEndsEveryCommandWithOne) {
+    // The link's waits shortened: each command gives up within moments.
+    timings = Timings::Scaled(0.02);
+    const std::string file = File("site.cfg");
+    WriteBytes(file, EncodeConfigFile(ParamImage{}));
+    ASSERT_EQ(host->Command("silent on").rfind("error", 0), std::string::npos);
+    const std::string backup = File("never.cfg");
+    const struct {
+        std::vector<std::string> args;
+        const char* step;
+    } cases[] = {
+        {{"status"}, "reading the parameter blocks"},
+        {{"status", "--timeout", "1"}, "reading the parameter blocks"},
+        {{"log"}, "reading the parameter blocks"},
+        {{"backup", backup}, "reading the parameter blocks"},
+        {{"diff", file}, "reading the parameter blocks"},
+        {{"restore", file}, "writing the configuration"},
+        {{"set-clock"}, "setting the clock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.status, kExitNoAnswer);
+        EXPECT_THAT(result.err, EndsWith("qavo-cli: the host at " + HostArgument() +
+                                         " did not answer (" + c.step + ")\n"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(backup));
+}
+
+TEST_F(CliAgainstSimulator, ARestoreStopsAtTheFirstWriteTheHostDoesNotTake) {
+    // The first block unanswered: the others are not sent.
+    timings = Timings::Scaled(0.02);
+    const std::string file = File("site.cfg");
+    WriteBytes(file, EncodeConfigFile(ParamImage{}));
+    ASSERT_EQ(host->Command("silent on").rfind("error", 0), std::string::npos);
+    const CliResult result = Run({"restore", file});
+    EXPECT_EQ(result.status, kExitNoAnswer);
+    EXPECT_EQ(result.out,
+              "blocks 0 and 1 (equipment parameters): failed\n"
+              "block 2 (fire alarm): not sent\n"
+              "block 4 (grouping): not sent\n"
+              "block 5 (audio priority): not sent\n");
+}
+
+TEST_F(CliAgainstSimulator, AFileThatIsNotAWholeConfigurationIsRefusedBeforeAnythingIsSent) {
+    std::filesystem::create_directories(folder.path() / "a-folder");
+    WriteBytes(File("short.cfg"), std::vector<uint8_t>(kConfigFileSize - 1, 0));
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"restore", File("missing.cfg")}, File("missing.cfg") + ": cannot open"},
+        {{"restore", File("short.cfg")},
+         File("short.cfg") + ": not a configuration file: it holds 51319 bytes"},
+        {{"diff", File("short.cfg")}, File("short.cfg") + ": not a configuration file"},
+        {{"diff", File("a-folder")}, File("a-folder") + ": cannot read: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.status, kExitBadInput);
+        EXPECT_EQ(result.out, "");
+        EXPECT_THAT(result.err, ::testing::StartsWith("qavo-cli: " + c.says));
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    }
+    for (unsigned op = 0; op < 256; ++op) {
+        EXPECT_EQ(host->RequestsReceived(static_cast<uint8_t>(op)), 0u) << "op " << op;
+    }
+}
+
+TEST_F(CliAgainstSimulator, AFileThatCannotBeWrittenEndsWithTwoAndLeavesNothing) {
+    const std::string nowhere = File("no-such-folder/x");
+    const struct {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"backup", nowhere + ".cfg"}},
+        {{"log", "--csv", nowhere + ".csv"}},
+        {{"log", "--xlsx", nowhere + ".xlsx"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.status, kExitBadInput);
+        EXPECT_THAT(result.err, HasSubstr("no-such-folder"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "no-such-folder"));
+}
+
+TEST_F(CliAgainstSimulator, WithoutHostTheConsolesDatabaseIsFoundAndNeverMade) {
+    const std::filesystem::path data_folder = folder.path() / "data";
+    environment["XDG_DATA_HOME"] = data_folder.string();
+    const std::filesystem::path in_working = working / "qavo900.db";
+    const std::filesystem::path in_data = data_folder / "qavo-console" / "qavo900.db";
+    // 127.0.0.1 port 9: nobody listens there; a run that went there would fail.
+    const uint16_t nobody = 9;
+    const struct {
+        const char* name;
+        std::optional<uint16_t> working_port;
+        std::optional<uint16_t> data_port;
+        int status;
+    } cases[] = {
+        {"working folder", host->port(), std::nullopt, kExitDone},
+        {"data folder", std::nullopt, host->port(), kExitDone},
+        {"working folder first", host->port(), nobody, kExitDone},
+        {"none", std::nullopt, std::nullopt, kExitBadInput},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data_folder);
+        std::filesystem::remove(in_working);
+        if (c.working_port) MakeConsoleDatabase(in_working, *c.working_port);
+        if (c.data_port) MakeConsoleDatabase(in_data, *c.data_port);
+        const uint64_t before = host->RequestsReceived(SET_CLOCK);
+        const CliResult result = RunWithoutHost({"set-clock"});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        // The clock was set at the simulator, or nothing was sent.
+        EXPECT_EQ(host->RequestsReceived(SET_CLOCK) > before, c.status == kExitDone);
+        if (c.status == kExitBadInput) {
+            EXPECT_THAT(result.err, HasSubstr("no --host given and no console database"));
+            EXPECT_FALSE(std::filesystem::exists(data_folder));
+            EXPECT_FALSE(std::filesystem::exists(in_working));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qavo::cli
