@@ -1,7 +1,6 @@
 # What `cmake --install` puts in place and the Debian package CPack makes of
 # it (scripts/package): the console with its menu entry and icon, the
-# simulated host, their manual pages. Other programs add their own install
-# rules beside their targets.
+# simulated host and the command-line tool, with their manual pages.
 include(GNUInstallDirs)
 
 # A manual page, its version filled in and compressed as Debian keeps them.
@@ -30,6 +29,9 @@ if(QAVO_SIM)
   install(TARGETS qavo-host-sim RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
   qavo_install_man_page("${PROJECT_SOURCE_DIR}/packaging/man/qavo-host-sim.1")
 endif()
+
+install(TARGETS qavo-cli RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+qavo_install_man_page("${PROJECT_SOURCE_DIR}/cli/qavo-cli.1")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qavo-console)
