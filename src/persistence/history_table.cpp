@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -62,9 +61,6 @@ constexpr std::string_view kCountByTypeAndText =
     "and (event_context like ? escape '\\' or event_type like ? escape '\\' "
     "or calendar like ? escape '\\')";
 
-// Above every calendar text: U+10FFFF, the last character there is.
-constexpr std::string_view kAfterEveryCalendar = "\xf4\x8f\xbf\xbf";
-
 // The most parameters any listing binds.
 constexpr std::size_t kMaxParams = 8;
 
@@ -72,23 +68,6 @@ constexpr std::size_t kMaxParams = 8;
 std::pair<std::string_view, std::string_view> RangeOf(const HistoryFilter& filter) {
     if (filter.log.calendar) return {filter.log.calendar->from, filter.log.calendar->to};
     return {std::string_view(), kAfterEveryCalendar};
-}
-
-// A LIKE pattern that finds `text` anywhere, its wildcards escaped.
-std::string ContainsPattern(std::string_view text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    pattern += '%';
-    return pattern;
-}
-
-bool ParseInteger(std::string_view text, std::int64_t& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && ptr == end;
 }
 
 }  // namespace
@@ -125,7 +104,7 @@ HistoryAppend AppendHistory(ConsoleDatabase& db, std::span<const LogRow> rows) {
 HistoryCount CountHistory(ConsoleDatabase& db, const HistoryFilter& filter) {
     const bool by_type = filter.log.event_type.has_value();
     const bool by_text = !filter.text.empty();
-    const std::string pattern = by_text ? ContainsPattern(filter.text) : std::string();
+    const std::string pattern = by_text ? LikeContainsPattern(filter.text) : std::string();
     const auto [first, last] = RangeOf(filter);
 
     std::array<std::string_view, kMaxParams> params;
@@ -144,7 +123,7 @@ HistoryCount CountHistory(ConsoleDatabase& db, const HistoryFilter& filter) {
     RecordSet records = db.OpenTable(sql, std::span(params.data(), count));
     if (!records.IsOpen()) return result;
     result.status = DbStatus::kError;
-    if (records.AtEnd() || !ParseInteger(records.TextAt(0), result.count)) return result;
+    if (records.AtEnd() || !ParseInt64(records.TextAt(0), result.count)) return result;
     result.status = DbStatus::kOk;
     return result;
 }
@@ -153,7 +132,7 @@ HistoryPage LoadHistoryPage(ConsoleDatabase& db, const HistoryFilter& filter,
                             const std::optional<HistoryKey>& after, std::size_t limit) {
     const bool by_type = filter.log.event_type.has_value();
     const bool by_text = !filter.text.empty();
-    const std::string pattern = by_text ? ContainsPattern(filter.text) : std::string();
+    const std::string pattern = by_text ? LikeContainsPattern(filter.text) : std::string();
     const auto [first, last] = RangeOf(filter);
     // The page starts after `after`, or at the first day of the range when
     // that lies further on (ids start at 1).
@@ -189,7 +168,7 @@ HistoryPage LoadHistoryPage(ConsoleDatabase& db, const HistoryFilter& filter,
             return result;
         }
         HistoryRow row;
-        if (!ParseInteger(records.TextAt(0), row.id)) return result;
+        if (!ParseInt64(records.TextAt(0), row.id)) return result;
         row.calendar = records.TextAt(1);
         row.event_type = records.TextAt(2);
         row.event_context = records.TextAt(3);

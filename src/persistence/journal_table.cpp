@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <limits>
 #include <string_view>
 
@@ -37,25 +36,6 @@ constexpr std::string_view kCountByText =
     "and (detail like ? escape '\\' or action like ? escape '\\' or user like ? escape '\\' "
     "or calendar like ? escape '\\')";
 
-// Above every calendar text: U+10FFFF, the last character there is.
-constexpr std::string_view kAfterEveryCalendar = "\xf4\x8f\xbf\xbf";
-
-std::string ContainsPattern(std::string_view text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    pattern += '%';
-    return pattern;
-}
-
-bool ParseInteger(std::string_view text, std::int64_t& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && ptr == end;
-}
-
 }  // namespace
 
 DbStatus AppendJournal(ConsoleDatabase& db, const JournalEntry& entry) {
@@ -74,7 +54,7 @@ DbStatus AppendJournal(ConsoleDatabase& db, const JournalEntry& entry) {
 
 JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter) {
     const bool by_text = !filter.text.empty();
-    const std::string pattern = by_text ? ContainsPattern(filter.text) : std::string();
+    const std::string pattern = by_text ? LikeContainsPattern(filter.text) : std::string();
     std::array<std::string_view, 6> params;
     std::size_t count = 0;
     params[count++] = filter.calendar ? std::string_view(filter.calendar->from) : "";
@@ -89,7 +69,7 @@ JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter) {
         db.OpenTable(by_text ? kCountByText : kCount, std::span(params.data(), count));
     if (!records.IsOpen()) return result;
     result.status = DbStatus::kError;
-    if (records.AtEnd() || !ParseInteger(records.TextAt(0), result.count)) return result;
+    if (records.AtEnd() || !ParseInt64(records.TextAt(0), result.count)) return result;
     result.status = DbStatus::kOk;
     return result;
 }
@@ -97,7 +77,7 @@ JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter) {
 JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,
                             const std::optional<HistoryKey>& after, std::size_t limit) {
     const bool by_text = !filter.text.empty();
-    const std::string pattern = by_text ? ContainsPattern(filter.text) : std::string();
+    const std::string pattern = by_text ? LikeContainsPattern(filter.text) : std::string();
     const std::string_view first = filter.calendar ? std::string_view(filter.calendar->from) : "";
     const std::string_view last =
         filter.calendar ? std::string_view(filter.calendar->to) : kAfterEveryCalendar;
@@ -130,7 +110,7 @@ JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,
             return result;
         }
         JournalRow row;
-        if (!ParseInteger(records.TextAt(0), row.id)) return result;
+        if (!ParseInt64(records.TextAt(0), row.id)) return result;
         row.entry.calendar = records.TextAt(1);
         row.entry.user = records.TextAt(2);
         row.entry.action = records.TextAt(3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace qavo {
 namespace {
@@ -122,6 +123,22 @@ DbStatus DeleteAll(ConsoleDatabase& db, Table table) {
     if (!CanOpen(db, table)) return DbStatus::kOpenFailed;
     return db.Execute("delete from " + std::string(SchemaOf(table).name)) ? DbStatus::kOk
                                                                           : DbStatus::kError;
+}
+
+std::string LikeContainsPattern(std::string_view text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
+bool ParseInt64(std::string_view text, std::int64_t& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && ptr == end;
 }
 
 }  // namespace qavo

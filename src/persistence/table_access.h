@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -84,5 +85,17 @@ DbStatus ReplaceAll(ConsoleDatabase& db, Table table,
                     std::span<const std::vector<std::string>> rows);
 
 DbStatus DeleteAll(ConsoleDatabase& db, Table table);
+
+// Helpers of the listings of the lasting tables (history, journal).
+
+// A LIKE pattern, for `like ? escape '\'`, that finds `text` anywhere: the
+// characters % _ and \ in it match only themselves.
+std::string LikeContainsPattern(std::string_view text);
+
+// The whole of `text` as a decimal integer; false when it is not one.
+bool ParseInt64(std::string_view text, std::int64_t& value);
+
+// Above every calendar text: U+10FFFF, the last character there is.
+inline constexpr std::string_view kAfterEveryCalendar = "\xf4\x8f\xbf\xbf";
 
 }  // namespace qavo
