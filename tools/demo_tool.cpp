@@ -469,6 +469,9 @@ bool HistoryShots(CMainFrame& frame, const QString& dir,
     Pump(600);
     bool ok = Save(&frame, dir, "26-event-history.png");
 
+    // The operator acknowledges the faults: the journal keeps that too.
+    frame.handleMessage(WM_ACK_RESET, 0);
+    Pump(300);
     log->setSource(LogSource::kJournal);
     text->clear();
     emit text->editingFinished();
@@ -555,7 +558,8 @@ int Screenshots(int argc, char** argv) {
         for (size_t g : {1u, 2u}) {
             if (g >= rows.size()) continue;
             if (!groups.empty()) groups += ", ";
-            groups += rows[g].id_text + " " + rows[g].name;
+            groups += QString::fromStdString(rows[g].id_text).trimmed().toStdString() + " " +
+                      rows[g].name;
         }
     }
     QueueCommand(frame.services(), qavo, groups);
