@@ -1,6 +1,7 @@
 #include "model/fault_watch.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace qavo {
@@ -86,6 +87,48 @@ std::vector<FaultKey> ActiveFaults(const FaultSnapshot& s) {
 
 std::string FaultStatusText(unsigned count) {
     return count == 0 ? std::string() : "Fault: " + std::to_string(count);
+}
+
+std::string FaultListText(const std::vector<FaultKey>& faults) {
+    const bool told_apart = std::any_of(faults.begin(), faults.end(), [](const FaultKey& f) {
+        return f.kind != FaultKind::kSystem;
+    });
+    std::string text;
+    for (const FaultKey& f : faults) {
+        if (f.kind == FaultKind::kSystem && told_apart) continue;
+        if (!text.empty()) text += "; ";
+        if (f.kind == FaultKind::kSystem) {
+            text += "fault reported by the host";
+            continue;
+        }
+        char host[16];
+        std::snprintf(host, sizeof host, "host %.2u", static_cast<unsigned>(f.host) + 1);
+        text += host;
+        switch (f.kind) {
+            case FaultKind::kHostOffline:
+                text += " off line";
+                break;
+            case FaultKind::kAcPower:
+                text += " AC power";
+                break;
+            case FaultKind::kDcPower:
+                text += " DC power";
+                break;
+            case FaultKind::kMainAmplifier:
+                text += " main amplifier";
+                break;
+            case FaultKind::kSpareAmplifier:
+                text += " spare amplifier";
+                break;
+            case FaultKind::kLine:
+                text += " zone " + std::to_string(static_cast<unsigned>(f.zone) + 1) + " line " +
+                        (f.line == SpeakerLine::kB ? "B" : "A");
+                break;
+            case FaultKind::kSystem:
+                break;
+        }
+    }
+    return text.empty() ? "no fault" : text;
 }
 
 std::vector<FaultKey> FaultWatch::Feed(const FaultSnapshot& snapshot) {

@@ -60,6 +60,11 @@ std::vector<FaultKey> ActiveFaults(const FaultSnapshot& snapshot);
 // The status-bar text: "Fault: 3", or empty with no fault.
 std::string FaultStatusText(unsigned count);
 
+// The faults as the operator journal names them, the same ones the count
+// shows: "host 02 zone 3 line B; host 01 AC power", "fault reported by the
+// host" when the fault bit is the only sign, "no fault" when there is none.
+std::string FaultListText(const std::vector<FaultKey>& faults);
+
 // Follows the faults from one snapshot to the next. A fault is new when it
 // was not present in the previous snapshot, so one that clears and comes
 // back is new again. Every new fault starts the warning; ACK / RESET and

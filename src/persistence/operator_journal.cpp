@@ -115,6 +115,7 @@ std::string JobJournalDetail(const Job& job, std::string_view context) {
         if (!any) text += " none";
         return text;
     }
+    if (action == kJournalAckReset) return std::string(context);
     if (action == kJournalClockSet) return JournalCalendar(job.clock_to_set);
     if (action == kJournalNetwork) {
         return "address " + Dotted(job.new_host_ip) + ", mask " + Dotted(job.new_host_mask) +

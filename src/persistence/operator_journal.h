@@ -37,6 +37,7 @@ inline constexpr std::string_view kJournalLoginFailed = "Login failed";
 inline constexpr std::string_view kJournalLogout = "Logout";
 inline constexpr std::string_view kJournalAccount = "Account changed";
 inline constexpr std::string_view kJournalAckReset = "ACK / RESET";
+inline constexpr std::string_view kJournalSilence = "Silence";
 inline constexpr std::string_view kJournalAudio = "Audio";
 inline constexpr std::string_view kJournalZoneCell = "Zone";
 inline constexpr std::string_view kJournalRelay = "Relay";
@@ -58,7 +59,7 @@ std::string ZoneMaskText(std::span<const uint8_t> host_masks);
 // its source and zones, a zone cell, the relay outputs, the clock, the
 // network settings, the impedance level, the firmware update. Empty for any
 // other job. `context` is what the window adds: the groups an audio command
-// came from, the text of a zone cell.
+// came from, the text of a zone cell, the faults present at ACK / RESET.
 std::string JobJournalDetail(const Job& job, std::string_view context = {});
 
 // The action a job of an operator's command is recorded under; empty for a

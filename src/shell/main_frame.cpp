@@ -25,6 +25,7 @@
 #include "maintenance/fw_dn.h"
 #include "maintenance/net_card.h"
 #include "maintenance/sys_timing.h"
+#include "model/fault_watch.h"
 #include "persistence/console_database.h"
 #include "persistence/journal_table.h"
 #include "persistence/settings_store.h"
@@ -210,9 +211,10 @@ void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
             break;
         }
         case WM_ACK_RESET:
-            fault_warning_->acknowledge();
             job.job_op = ACK_RESET;
-            queueAndRecord(job);
+            // The faults the operator acknowledges, read before they are quietened.
+            queueAndRecord(job, FaultListText(fault_warning_->watch().active()));
+            fault_warning_->acknowledge();
             break;
         case WM_READ_ALL_BLOCKS:
             job.job_kind = JobKind::kReadAllBlocks;
@@ -231,8 +233,8 @@ void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
     }
 }
 
-void CMainFrame::queueAndRecord(Job job) {
-    std::optional<JournalNote> note = JobJournalNote(job);
+void CMainFrame::queueAndRecord(Job job, std::string_view context) {
+    std::optional<JournalNote> note = JobJournalNote(job, context);
     queue(std::move(job));
     if (note) record(std::move(*note));
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "editors/sp_impedance.h"
 #include "link/console_core.h"
@@ -169,7 +170,7 @@ class CMainFrame : public QMainWindow {
     ConsoleView* createView(int view_id);
     void queue(Job job) { core_->jobs().Queue(std::move(job)); }
     // Queues an operator's command and notes it in the journal.
-    void queueAndRecord(Job job);
+    void queueAndRecord(Job job, std::string_view context = {});
     // Where the look is kept: the user profile, or the file given for tests.
     QSettings* profile() const;
 

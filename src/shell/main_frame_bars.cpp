@@ -9,6 +9,7 @@
 #include "console/ctl_view.h"
 #include "console/log_view.h"
 #include "model/fault_watch.h"
+#include "persistence/operator_journal.h"
 #include "shell/bell_fault_sound.h"
 #include "shell/fault_warning.h"
 #include "shell/looks.h"
@@ -39,6 +40,11 @@ void CMainFrame::createBars() {
             return TakeFaultSnapshot(model().image, model().live);
         },
         [this] { return std::unique_ptr<QSettings>(profile()); }, this);
+    // Who silenced the PC, and which faults were present then.
+    connect(fault_warning_->silenceAction(), &QAction::triggered, this, [this] {
+        record({std::string(kJournalSilence), FaultListText(fault_warning_->watch().active()),
+                std::nullopt});
+    });
     createMenusAndToolbar();
     statusBar()->addPermanentWidget(fault_warning_->pane());
     clock_pane_ = new QLabel(this);

@@ -9,6 +9,7 @@
 
 #include "link/frame.h"
 #include "main_frame_fixture.h"
+#include "persistence/journal_table.h"
 #include "shell/fault_warning.h"
 #include "widgets/shade_button.h"
 
@@ -34,6 +35,15 @@ class MainFrameFaultTest : public MainFrameTest {
     QString Pane() const { return frame->faultWarning()->pane()->text(); }
     QAction* Silence() const { return frame->findChild<QAction*>("faultSilence"); }
     QAction* Setting() const { return frame->findChild<QAction*>("faultSoundSetting"); }
+    // The journal's last row: action and detail.
+    std::pair<std::string, std::string> LastJournalRow() {
+        const JournalPage page = LoadJournalPage(database, {}, std::nullopt, 1000);
+        EXPECT_EQ(page.status, DbStatus::kOk);
+        if (page.rows.empty()) return {};
+        const JournalEntry& e = page.rows.back().entry;
+        EXPECT_EQ(e.user, "admin");
+        return {e.action, e.detail};
+    }
     // Where the operator finds a command: the toolbar, or the View menu.
     bool OnToolbar(QAction* a) const {
         auto* bar = frame->findChild<QToolBar*>("mainToolBar");
@@ -76,6 +86,9 @@ TEST_F(MainFrameFaultTest, WarningSoundsUntilAckResetOrSilenceAndAgainForANewFau
     ASSERT_NE(ack, nullptr);
     ack->click();
     EXPECT_FALSE(sound.playing());
+    // The journal keeps who acknowledged which fault.
+    EXPECT_EQ(LastJournalRow(),
+              std::make_pair(std::string("ACK / RESET"), std::string("host 01 zone 1 line A")));
     EXPECT_TRUE(PumpUntil([&] {
         for (const auto& d : SentSince(0)) {
             if (!d.empty() && d[0] == ACK_RESET) return true;
@@ -96,6 +109,9 @@ TEST_F(MainFrameFaultTest, WarningSoundsUntilAckResetOrSilenceAndAgainForANewFau
     Silence()->trigger();
     EXPECT_FALSE(sound.playing());
     EXPECT_FALSE(Silence()->isEnabled());
+    EXPECT_EQ(LastJournalRow(),
+              std::make_pair(std::string("Silence"),
+                             std::string("host 01 zone 1 line A; host 01 zone 4 line A")));
     EXPECT_EQ(Pane(), "Fault: 2");
 
     // Both lines mend: nothing left to show.

@@ -97,7 +97,7 @@ TEST_F(MainFrameJournalTest, CommandsOfTheMainWindowAreKeptAsTheyGoOut) {
 
     EXPECT_EQ(JournalSince(rows),
               (std::vector<JournalEntry>{
-                  {kNowText, "admin", "ACK / RESET", ""},
+                  {kNowText, "admin", "ACK / RESET", "no fault"},
                   {kNowText, "admin", "Relay", "host 02: relays on: 1 3"},
                   {kNowText, "admin", "Application", "block 4 (grouping): written"},
               }));
