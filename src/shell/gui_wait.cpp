@@ -63,10 +63,14 @@ bool GuiWait(const Completion& done, std::chrono::milliseconds limit) {
     const InputBlocker blocker;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
+        // Events first, even when the wait is over before it began (the job
+        // ended already, or the thread came here late): input that came in
+        // while the console was busy is dropped now instead of being
+        // delivered once the wait has returned.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (done.IsSignalled()) return true;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         if (done.WaitFor(std::min(left, std::chrono::milliseconds(2)))) return true;
     }

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolBar>
@@ -23,6 +24,7 @@
 #include "maintenance/sys_timing.h"
 #include "persistence/console_database.h"
 #include "shell/file_view.h"
+#include "shell/gui_wait.h"
 #include "shell/msg_info.h"
 
 namespace qavo {
@@ -31,13 +33,9 @@ namespace {
 using testing::MainFrameTest;
 using namespace std::chrono_literals;
 
-// Queues a click on the toolbar button of `command`, as the window system
-// queues the operator's click, to be handled whenever events are next run.
-void PostClick(CMainFrame& frame, int command) {
-    auto* bar = frame.findChild<QToolBar*>("mainToolBar");
-    ASSERT_NE(bar, nullptr);
-    QWidget* button = bar->widgetForAction(frame.action(command));
-    ASSERT_NE(button, nullptr);
+// Queues a click on `button`, as the window system queues the operator's
+// click, to be handled whenever events are next run.
+void PostClickOn(QWidget* button) {
     const QPointF at = button->rect().center();
     const QPointF global = button->mapToGlobal(at);
     QCoreApplication::postEvent(
@@ -46,6 +44,15 @@ void PostClick(CMainFrame& frame, int command) {
     QCoreApplication::postEvent(
         button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
                                 Qt::NoButton, Qt::NoModifier));
+}
+
+// The same on the toolbar button of `command`.
+void PostClick(CMainFrame& frame, int command) {
+    auto* bar = frame.findChild<QToolBar*>("mainToolBar");
+    ASSERT_NE(bar, nullptr);
+    QWidget* button = bar->widgetForAction(frame.action(command));
+    ASSERT_NE(button, nullptr);
+    PostClickOn(button);
 }
 
 TEST_F(MainFrameTest, StartsLoggedOutOnThePicture) {
@@ -103,6 +110,29 @@ TEST_F(MainFrameTest, AClickQueuedBeforeTheLoginReadHasNoEffect) {
     credentials.passwords = {std::string("qvl704219")};
     PostClick(*frame, 32819);
     EXPECT_TRUE(PumpUntil([&] { return !frame->session().logged_in; }));
+}
+
+// A wait that is over before it begins (its job ended already, or the GUI
+// thread got there only after its time, as on a loaded machine) still
+// drops the input that came in while the console was busy.
+TEST(GuiWaitTest, InputQueuedBeforeAWaitThatIsAlreadyOverIsDropped) {
+    for (const bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "the job ended already" : "the time ran out already");
+        QPushButton button("Exit");
+        button.show();
+        int clicks = 0;
+        QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+        PostClickOn(&button);
+        Completion done;
+        if (ended) done.Signal();
+        EXPECT_EQ(GuiWait(done, ended ? 1000ms : 0ms), ended);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 0);
+        // The same click after the wait works.
+        PostClickOn(&button);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 1);
+    }
 }
 
 TEST_F(MainFrameTest, AClickQueuedBeforeTheSensitivityReadHasNoEffect) {
