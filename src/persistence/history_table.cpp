@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -61,7 +60,7 @@ constexpr std::string_view kCountByTypeAndText =
     "and (event_context like ? escape '\\' or event_type like ? escape '\\' "
     "or calendar like ? escape '\\')";
 
-// The most parameters any listing binds.
+// The most parameters any listing binds (ReadPage adds the row limit).
 constexpr std::size_t kMaxParams = 8;
 
 // The calendar range of `filter`: the whole history when it has none.
@@ -120,11 +119,7 @@ HistoryCount CountHistory(ConsoleDatabase& db, const HistoryFilter& filter) {
                                          : (by_text ? kCountByText : kCount);
 
     HistoryCount result;
-    RecordSet records = db.OpenTable(sql, std::span(params.data(), count));
-    if (!records.IsOpen()) return result;
-    result.status = DbStatus::kError;
-    if (records.AtEnd() || !ParseInt64(records.TextAt(0), result.count)) return result;
-    result.status = DbStatus::kOk;
+    result.status = ReadCount(db, sql, std::span(params.data(), count), result.count);
     return result;
 }
 
@@ -139,10 +134,6 @@ HistoryPage LoadHistoryPage(ConsoleDatabase& db, const HistoryFilter& filter,
     const bool from_after = after && after->calendar >= first;
     const std::string_view key_calendar = from_after ? std::string_view(after->calendar) : first;
     const std::string key_id = from_after ? std::to_string(after->id) : "0";
-    // One row more than asked tells whether another page follows.
-    const std::size_t wanted =
-        std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max() - 1);
-    const std::string fetch = std::to_string(wanted + 1);
 
     std::array<std::string_view, kMaxParams> params;
     std::size_t count = 0;
@@ -154,29 +145,22 @@ HistoryPage LoadHistoryPage(ConsoleDatabase& db, const HistoryFilter& filter,
         for (int i = 0; i < 3; ++i)
             params[count++] = pattern;
     }
-    params[count++] = fetch;
     const std::string_view sql =
         by_type ? (by_text ? kPageByTypeAndText : kPageByType) : (by_text ? kPageByText : kPage);
 
     HistoryPage result;
-    RecordSet records = db.OpenTable(sql, std::span(params.data(), count));
-    if (!records.IsOpen()) return result;
-    result.status = DbStatus::kError;
-    while (!records.AtEnd()) {
-        if (result.rows.size() == wanted) {
-            result.status = DbStatus::kOk;  // the extra row: more follow
-            return result;
-        }
-        HistoryRow row;
-        if (!ParseInt64(records.TextAt(0), row.id)) return result;
-        row.calendar = records.TextAt(1);
-        row.event_type = records.TextAt(2);
-        row.event_context = records.TextAt(3);
-        result.rows.push_back(std::move(row));
-        if (!records.MoveNext()) return result;
-    }
-    result.status = DbStatus::kOk;
-    result.at_end = true;
+    const PageRead read =
+        ReadPage(db, sql, std::span(params.data(), count), limit, [&](const RecordSet& records) {
+            HistoryRow row;
+            if (!ParseInt64(records.TextAt(0), row.id)) return false;
+            row.calendar = records.TextAt(1);
+            row.event_type = records.TextAt(2);
+            row.event_context = records.TextAt(3);
+            result.rows.push_back(std::move(row));
+            return true;
+        });
+    result.status = read.status;
+    result.at_end = read.at_end;
     return result;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <string_view>
 
 #include "persistence/table_access.h"
@@ -65,12 +64,8 @@ JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter) {
     }
 
     JournalCount result;
-    RecordSet records =
-        db.OpenTable(by_text ? kCountByText : kCount, std::span(params.data(), count));
-    if (!records.IsOpen()) return result;
-    result.status = DbStatus::kError;
-    if (records.AtEnd() || !ParseInt64(records.TextAt(0), result.count)) return result;
-    result.status = DbStatus::kOk;
+    result.status = ReadCount(db, by_text ? kCountByText : kCount, std::span(params.data(), count),
+                              result.count);
     return result;
 }
 
@@ -83,11 +78,8 @@ JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,
         filter.calendar ? std::string_view(filter.calendar->to) : kAfterEveryCalendar;
     const std::string_view key_calendar = after ? std::string_view(after->calendar) : "";
     const std::string key_id = after ? std::to_string(after->id) : "0";
-    const std::size_t wanted =
-        std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max() - 1);
-    const std::string fetch = std::to_string(wanted + 1);
 
-    std::array<std::string_view, 9> params;
+    std::array<std::string_view, 8> params;
     std::size_t count = 0;
     params[count++] = key_calendar;
     params[count++] = key_id;
@@ -97,29 +89,22 @@ JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,
         for (int i = 0; i < 4; ++i)
             params[count++] = pattern;
     }
-    params[count++] = fetch;
 
     JournalPage result;
-    RecordSet records =
-        db.OpenTable(by_text ? kPageByText : kPage, std::span(params.data(), count));
-    if (!records.IsOpen()) return result;
-    result.status = DbStatus::kError;
-    while (!records.AtEnd()) {
-        if (result.rows.size() == wanted) {
-            result.status = DbStatus::kOk;  // the extra row: more follow
-            return result;
-        }
-        JournalRow row;
-        if (!ParseInt64(records.TextAt(0), row.id)) return result;
-        row.entry.calendar = records.TextAt(1);
-        row.entry.user = records.TextAt(2);
-        row.entry.action = records.TextAt(3);
-        row.entry.detail = records.TextAt(4);
-        result.rows.push_back(std::move(row));
-        if (!records.MoveNext()) return result;
-    }
-    result.status = DbStatus::kOk;
-    result.at_end = true;
+    const PageRead read =
+        ReadPage(db, by_text ? kPageByText : kPage, std::span(params.data(), count), limit,
+                 [&](const RecordSet& records) {
+                     JournalRow row;
+                     if (!ParseInt64(records.TextAt(0), row.id)) return false;
+                     row.entry.calendar = records.TextAt(1);
+                     row.entry.user = records.TextAt(2);
+                     row.entry.action = records.TextAt(3);
+                     row.entry.detail = records.TextAt(4);
+                     result.rows.push_back(std::move(row));
+                     return true;
+                 });
+    result.status = read.status;
+    result.at_end = read.at_end;
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace qavo {
 namespace {
@@ -139,6 +140,39 @@ bool ParseInt64(std::string_view text, std::int64_t& value) {
     const char* end = text.data() + text.size();
     auto [ptr, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && ptr == end;
+}
+
+DbStatus ReadCount(ConsoleDatabase& db, std::string_view sql,
+                   std::span<const std::string_view> params, std::int64_t& count) {
+    RecordSet records = db.OpenTable(sql, params);
+    if (!records.IsOpen()) return DbStatus::kOpenFailed;
+    if (records.AtEnd() || !ParseInt64(records.TextAt(0), count)) return DbStatus::kError;
+    return DbStatus::kOk;
+}
+
+PageRead ReadPage(ConsoleDatabase& db, std::string_view sql,
+                  std::span<const std::string_view> params, std::size_t limit,
+                  const PageRowReader& read) {
+    const std::size_t wanted =
+        std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max() - 1);
+    const std::string fetch = std::to_string(wanted + 1);
+    std::vector<std::string_view> all(params.begin(), params.end());
+    all.push_back(fetch);
+
+    PageRead result;
+    RecordSet records = db.OpenTable(sql, all);
+    if (!records.IsOpen()) return result;
+    result.status = DbStatus::kError;
+    for (std::size_t rows = 0; !records.AtEnd(); ++rows) {
+        if (rows == wanted) {
+            result.status = DbStatus::kOk;  // the extra row: more follow
+            return result;
+        }
+        if (!read(records) || !records.MoveNext()) return result;
+    }
+    result.status = DbStatus::kOk;
+    result.at_end = true;
+    return result;
 }
 
 }  // namespace qavo

@@ -98,4 +98,25 @@ bool ParseInt64(std::string_view text, std::int64_t& value);
 // Above every calendar text: U+10FFFF, the last character there is.
 inline constexpr std::string_view kAfterEveryCalendar = "\xf4\x8f\xbf\xbf";
 
+// The number a counting query answers: kOpenFailed when the query cannot be
+// run, kError when its first column is not an integer.
+DbStatus ReadCount(ConsoleDatabase& db, std::string_view sql,
+                   std::span<const std::string_view> params, std::int64_t& count);
+
+struct PageRead {
+    DbStatus status = DbStatus::kOpenFailed;
+    bool at_end = false;  // no matching row follows; false after an error
+};
+
+// Reads one row of a page into the caller's list; false when the row cannot
+// be read.
+using PageRowReader = std::function<bool(const RecordSet& records)>;
+
+// One page of a listing: `sql` takes `params` and then, last, how many rows
+// to fetch. At most `limit` rows go through `read`; the query is asked for
+// one more, which tells whether another page follows.
+PageRead ReadPage(ConsoleDatabase& db, std::string_view sql,
+                  std::span<const std::string_view> params, std::size_t limit,
+                  const PageRowReader& read);
+
 }  // namespace qavo
