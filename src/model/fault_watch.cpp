@@ -1,7 +1,6 @@
 #include "model/fault_watch.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 namespace qavo {
@@ -89,46 +88,12 @@ std::string FaultStatusText(unsigned count) {
     return count == 0 ? std::string() : "Fault: " + std::to_string(count);
 }
 
-std::string FaultListText(const std::vector<FaultKey>& faults) {
-    const bool told_apart = std::any_of(faults.begin(), faults.end(), [](const FaultKey& f) {
-        return f.kind != FaultKind::kSystem;
-    });
-    std::string text;
-    for (const FaultKey& f : faults) {
-        if (f.kind == FaultKind::kSystem && told_apart) continue;
-        if (!text.empty()) text += "; ";
-        if (f.kind == FaultKind::kSystem) {
-            text += "fault reported by the host";
-            continue;
-        }
-        char host[16];
-        std::snprintf(host, sizeof host, "host %.2u", static_cast<unsigned>(f.host) + 1);
-        text += host;
-        switch (f.kind) {
-            case FaultKind::kHostOffline:
-                text += " off line";
-                break;
-            case FaultKind::kAcPower:
-                text += " AC power";
-                break;
-            case FaultKind::kDcPower:
-                text += " DC power";
-                break;
-            case FaultKind::kMainAmplifier:
-                text += " main amplifier";
-                break;
-            case FaultKind::kSpareAmplifier:
-                text += " spare amplifier";
-                break;
-            case FaultKind::kLine:
-                text += " zone " + std::to_string(static_cast<unsigned>(f.zone) + 1) + " line " +
-                        (f.line == SpeakerLine::kB ? "B" : "A");
-                break;
-            case FaultKind::kSystem:
-                break;
-        }
-    }
-    return text.empty() ? "no fault" : text;
+std::vector<FaultKey> ShownFaults(const std::vector<FaultKey>& active) {
+    std::vector<FaultKey> told_apart;
+    std::copy_if(active.begin(), active.end(), std::back_inserter(told_apart),
+                 [](const FaultKey& f) { return f.kind != FaultKind::kSystem; });
+    if (told_apart.empty() && !active.empty()) return {active.front()};
+    return told_apart;
 }
 
 std::vector<FaultKey> FaultWatch::Feed(const FaultSnapshot& snapshot) {
@@ -149,12 +114,7 @@ std::vector<FaultKey> FaultWatch::Feed(const FaultSnapshot& snapshot) {
 }
 
 unsigned FaultWatch::count() const {
-    const auto told_apart =
-        static_cast<unsigned>(std::count_if(active_.begin(), active_.end(), [](const FaultKey& f) {
-            return f.kind != FaultKind::kSystem;
-        }));
-    if (told_apart > 0) return told_apart;
-    return active_.empty() ? 0 : 1;
+    return static_cast<unsigned>(ShownFaults(active_).size());
 }
 
 }  // namespace qavo

@@ -60,10 +60,9 @@ std::vector<FaultKey> ActiveFaults(const FaultSnapshot& snapshot);
 // The status-bar text: "Fault: 3", or empty with no fault.
 std::string FaultStatusText(unsigned count);
 
-// The faults as the operator journal names them, the same ones the count
-// shows: "host 02 zone 3 line B; host 01 AC power", "fault reported by the
-// host" when the fault bit is the only sign, "no fault" when there is none.
-std::string FaultListText(const std::vector<FaultKey>& faults);
+// The faults the console shows of `active`: those told apart, or the fault
+// bit alone when it is the only sign of one.
+std::vector<FaultKey> ShownFaults(const std::vector<FaultKey>& active);
 
 // Follows the faults from one snapshot to the next. A fault is new when it
 // was not present in the previous snapshot, so one that clears and comes
@@ -84,8 +83,7 @@ class FaultWatch {
     void SetSoundEnabled(bool on) { sound_enabled_ = on; }
 
     const std::vector<FaultKey>& active() const { return active_; }
-    // The faults to show: those told apart, or 1 when the fault bit is the
-    // only sign of one.
+    // How many faults to show (ShownFaults).
     unsigned count() const;
     // Some new fault waits for ACK / RESET or Silence.
     bool warning() const { return !unacknowledged_.empty(); }

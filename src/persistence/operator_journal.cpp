@@ -134,6 +134,42 @@ std::string JobJournalDetail(const Job& job, std::string_view context) {
     return {};
 }
 
+std::string FaultJournalText(const std::vector<FaultKey>& active) {
+    std::string text;
+    for (const FaultKey& f : ShownFaults(active)) {
+        if (!text.empty()) text += "; ";
+        if (f.kind == FaultKind::kSystem) {
+            text += "fault reported by the host";
+            continue;
+        }
+        text += HostText(f.host + 1);
+        switch (f.kind) {
+            case FaultKind::kHostOffline:
+                text += " off line";
+                break;
+            case FaultKind::kAcPower:
+                text += " AC power";
+                break;
+            case FaultKind::kDcPower:
+                text += " DC power";
+                break;
+            case FaultKind::kMainAmplifier:
+                text += " main amplifier";
+                break;
+            case FaultKind::kSpareAmplifier:
+                text += " spare amplifier";
+                break;
+            case FaultKind::kLine:
+                text += " zone " + std::to_string(f.zone + 1) + " line " +
+                        (f.line == SpeakerLine::kB ? "B" : "A");
+                break;
+            case FaultKind::kSystem:
+                break;
+        }
+    }
+    return text.empty() ? "no fault" : text;
+}
+
 std::string NetworkSettingsDetail(const NetworkSettings& settings) {
     return "console settings saved: host " + Dotted(settings.qavo_host_ip) + ", port " +
            settings.qavo_host_udp_port + ", console port " + settings.pc_udp_port;

@@ -6,9 +6,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/command_job.h"
 #include "link/network_settings.h"
+#include "model/fault_watch.h"
 
 namespace qavo {
 
@@ -65,6 +67,11 @@ std::string JobJournalDetail(const Job& job, std::string_view context = {});
 // The action a job of an operator's command is recorded under; empty for a
 // job the journal does not record (reads, heartbeats, ...).
 std::string_view JobJournalAction(const Job& job);
+
+// The faults present at ACK / RESET or Silence, as many as the status bar
+// counts: "host 02 zone 3 line B; host 01 AC power", "fault reported by the
+// host" when the fault bit is the only sign, "no fault" when there is none.
+std::string FaultJournalText(const std::vector<FaultKey>& active);
 
 // The console's own network settings as the journal notes them when they
 // are saved.

@@ -25,9 +25,9 @@
 #include "maintenance/fw_dn.h"
 #include "maintenance/net_card.h"
 #include "maintenance/sys_timing.h"
-#include "model/fault_watch.h"
 #include "persistence/console_database.h"
 #include "persistence/journal_table.h"
+#include "persistence/operator_journal.h"
 #include "persistence/settings_store.h"
 #include "shell/fault_warning.h"
 #include "shell/file_view.h"
@@ -213,7 +213,7 @@ void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
         case WM_ACK_RESET:
             job.job_op = ACK_RESET;
             // The faults the operator acknowledges, read before they are quietened.
-            queueAndRecord(job, FaultListText(fault_warning_->watch().active()));
+            queueAndRecord(job, FaultJournalText(fault_warning_->watch().active()));
             fault_warning_->acknowledge();
             break;
         case WM_READ_ALL_BLOCKS:

@@ -42,7 +42,7 @@ void CMainFrame::createBars() {
         [this] { return std::unique_ptr<QSettings>(profile()); }, this);
     // Who silenced the PC, and which faults were present then.
     connect(fault_warning_->silenceAction(), &QAction::triggered, this, [this] {
-        record({std::string(kJournalSilence), FaultListText(fault_warning_->watch().active()),
+        record({std::string(kJournalSilence), FaultJournalText(fault_warning_->watch().active()),
                 std::nullopt});
     });
     createMenusAndToolbar();

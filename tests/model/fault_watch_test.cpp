@@ -194,19 +194,6 @@ TEST(FaultStatusText, CountOrNothing) {
     EXPECT_EQ(FaultStatusText(12), "Fault: 12");
 }
 
-TEST(FaultListText, NamesTheFaultsTheCountShows) {
-    EXPECT_EQ(FaultListText({}), "no fault");
-    EXPECT_EQ(FaultListText({Host(FaultKind::kSystem, 0)}), "fault reported by the host");
-    // With faults told apart, the fault bit adds nothing of its own.
-    EXPECT_EQ(
-        FaultListText({Host(FaultKind::kSystem, 0), Host(FaultKind::kHostOffline, 1),
-                       Host(FaultKind::kAcPower, 0), Host(FaultKind::kDcPower, 2),
-                       Host(FaultKind::kMainAmplifier, 1), Host(FaultKind::kSpareAmplifier, 0),
-                       Line(2, 7, SpeakerLine::kB), Line(0, 0, SpeakerLine::kA)}),
-        "host 02 off line; host 01 AC power; host 03 DC power; host 02 main amplifier; "
-        "host 01 spare amplifier; host 03 zone 8 line B; host 01 zone 1 line A");
-}
-
 // ---- the warning, for each kind of fault ----
 
 class FaultWarningByKindTest : public ::testing::TestWithParam<ActiveCase> {};

@@ -197,6 +197,25 @@ TEST(OperatorJournalTexts, EachCommandIsNamedWithWhatItDoes) {
     }
 }
 
+TEST(OperatorJournalTexts, TheFaultsAreNamedAsTheStatusBarCountsThem) {
+    const auto host = [](FaultKind kind, uint8_t h) {
+        return FaultKey{kind, h, 0, SpeakerLine::kA};
+    };
+    const auto line = [](uint8_t h, uint8_t zone, SpeakerLine l) {
+        return FaultKey{FaultKind::kLine, h, zone, l};
+    };
+    EXPECT_EQ(FaultJournalText({}), "no fault");
+    EXPECT_EQ(FaultJournalText({host(FaultKind::kSystem, 0)}), "fault reported by the host");
+    // With faults told apart, the fault bit adds nothing of its own.
+    EXPECT_EQ(
+        FaultJournalText({host(FaultKind::kSystem, 0), host(FaultKind::kHostOffline, 1),
+                          host(FaultKind::kAcPower, 0), host(FaultKind::kDcPower, 2),
+                          host(FaultKind::kMainAmplifier, 1), host(FaultKind::kSpareAmplifier, 0),
+                          line(2, 7, SpeakerLine::kB), line(0, 0, SpeakerLine::kA)}),
+        "host 02 off line; host 01 AC power; host 03 DC power; host 02 main amplifier; "
+        "host 01 spare amplifier; host 03 zone 8 line B; host 01 zone 1 line A");
+}
+
 TEST(OperatorJournalTexts, TheClockIsNamedInThePcsLocalTime) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
