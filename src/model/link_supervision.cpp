@@ -2,7 +2,7 @@
 
 namespace qavo {
 
-LinkSupervision::TickResult LinkSupervision::Tick(bool logged_in) {
+LinkSupervision::TickResult LinkSupervision::Tick(bool logged_in, long long now) {
     TickResult result;
     if (!logged_in) return result;
     auto lock = model_.Lock();
@@ -13,6 +13,7 @@ LinkSupervision::TickResult LinkSupervision::Tick(bool logged_in) {
         live.missed_heartbeats = 0;
         if (live.link_up) {
             live.link_up = false;
+            live.link_lost_at = now;
             result.show_link_state = true;
         }
     } else {

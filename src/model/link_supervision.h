@@ -17,9 +17,10 @@ class LinkSupervision {
 
     explicit LinkSupervision(SystemModel& model) : model_(model) {}
 
-    // One tick of the main window's one-second timer. Nothing happens while
-    // nobody is logged in.
-    TickResult Tick(bool logged_in);
+    // One tick of the main window's one-second timer at the PC's time `now`
+    // (seconds since 1970, kept as the moment a lost link was declared).
+    // Nothing happens while nobody is logged in.
+    TickResult Tick(bool logged_in, long long now = 0);
 
     // A heartbeat reply arrived. True when the link came up and must be shown.
     bool OnHeartbeatReply();

@@ -1,5 +1,7 @@
 #include "model/live_status.h"
 
+#include "model/system_model.h"
+
 #include <algorithm>
 
 namespace qavo {
@@ -15,6 +17,16 @@ LineState LiveStatus::ZoneLine(unsigned host, unsigned zone, SpeakerLine line) c
 ContactState LiveStatus::Contact(unsigned host, unsigned input) const {
     if (host >= kMaxHosts || input >= 8) return ContactState::kNormal;
     return static_cast<ContactState>((contact_inputs[host] >> (2 * input)) & 0x03);
+}
+
+ConfirmedEquipment ConfirmedEquipment::Of(const ParamImage& image) {
+    ConfirmedEquipment c;
+    c.hosts = image.BoundedHostCount();
+    c.consoles = image.BoundedPagingCount();
+    for (unsigned h = 0; h < kMaxHosts; ++h) {
+        c.zone_work_enable[h] = static_cast<uint8_t>(image.Get(fields::zone_work_enable, h));
+    }
+    return c;
 }
 
 size_t LiveStatus::HostLogRecordCount() const {

@@ -78,6 +78,16 @@ struct LiveStatus {
     uint8_t impedance_level = 3;
     std::vector<uint8_t> host_log = std::vector<uint8_t>(kHostLogSize, 0);
     bool link_up = true;
+    // The PC's time (seconds since 1970) when the link was declared lost;
+    // 0 while it never was.
+    long long link_lost_at = 0;
+    // The last status datagram was laid out for other counts than those
+    // confirmed with the host: the host holds another configuration than the
+    // console reads its status with. The counts it seemed to hold, 0 where
+    // they could not be told.
+    bool layout_mismatch = false;
+    unsigned reported_hosts = 0;
+    unsigned reported_consoles = 0;
     uint8_t missed_heartbeats = 0;
     uint8_t heartbeat_divider = 0;
 

@@ -456,7 +456,7 @@ void CMainFrame::tick() {
     }
     clock_pane_->setText(QString::fromStdString(text));
     if (session_.logged_in) {
-        const auto step = supervision_->Tick(true);
+        const auto step = supervision_->Tick(true, now);
         if (step.show_link_state) showLinkState();
         if (step.send_heartbeat) {
             Job heartbeat;
