@@ -34,6 +34,7 @@ int main() {
     SystemModel model;
     model.image.Set(fields::host_count, 20);
     model.image.Set(fields::paging_count, 32);
+    model.confirmed = ConfirmedEquipment::Of(model.image);
     ProgressState progress;
     DeviceList devices;
     CoalescingBus bus;

@@ -2,7 +2,7 @@
 // length to the message dispatcher, between the progress dialog's sessions
 // as the console opens, steps and closes them.
 //
-// Input: a list of steps, each an op byte (taken modulo 8) and its data:
+// Input: a list of steps, each an op byte (taken modulo 9) and its data:
 //   0  one BLOCK_DATA chunk: byte 1, byte 2, block id, chunk number, length
 //      (16 bits: top bit set, the length as it is; clear, at most the data
 //      given), offset (16 bits), size of the data (16 bits), the data
@@ -17,14 +17,17 @@
 //   6  the worker steps (bit 0 clear) or closes (bit 0 set) a session: the
 //      current one (bit 1 clear) or an earlier one
 //   7  a new host log transfer begins (LOG_COMMAND 0 is about to be sent)
+//   8  the read of a block begins, or no block is read: id (7 and above: none)
 //
 // Checks after every step: every block keeps its size and the log area its
 // 70004 bytes; the blocks and the log area hold exactly what a model built
-// from the dispatcher's rules holds (a chunk is cut at the end of its block
-// or of the area; a log offset that falls back by more than 32768 continues
-// past the 16-bit wrap; the last chunk, number 0, ends a log transfer); a
-// chunk whose length passes its data is dropped whole, notifies nobody and
-// completes nothing; each whole BLOCK_DATA chunk steps an open parameter
+// from the dispatcher's rules holds (a block chunk is taken only for the
+// block being read, a log chunk only between the start of a log transfer and
+// its last chunk, number 0; a chunk is cut at the end of its block or of the
+// area; a log offset below 70004 - 65536 lands past the 16-bit wrap once the
+// transfer has placed a chunk at 32768 or beyond); a chunk whose length
+// passes its data, or that is not taken, is dropped whole, notifies nobody
+// and completes nothing; each BLOCK_DATA chunk taken steps an open parameter
 // read by one and leaves every other session alone; Begin, Step and Close
 // keep to the session rules of the progress state.
 //
@@ -51,8 +54,9 @@ using fuzz::Require;
 struct Expected {
     std::array<std::vector<uint8_t>, kBlockCount> blocks;
     std::vector<uint8_t> log;
-    size_t log_base = 0;
-    size_t log_last = 0;
+    bool log_open = false;
+    size_t log_highest = 0;
+    int block_expected = -1;
 
     explicit Expected(const SystemModel& model) : log(model.live.host_log) {
         for (unsigned id = 0; id < kBlockCount; ++id) {
@@ -61,20 +65,32 @@ struct Expected {
         }
     }
 
-    void Block(uint8_t id, size_t offset, std::span<const uint8_t> data) {
-        if (id >= kBlockCount) return;
-        Copy(blocks[id], offset, data);
+    // Whether a whole block chunk for `id` is taken; its bytes when it is.
+    bool Block(uint8_t id, size_t offset, std::span<const uint8_t> data) {
+        if (block_expected < 0 || id != block_expected) return false;
+        if (id < kBlockCount) Copy(blocks[id], offset, data);  // other ids copy nothing
+        return true;
     }
-    void Log(uint16_t raw, std::span<const uint8_t> data) {
-        size_t offset = log_base + raw;
-        if (log_last > offset && log_last - offset > 0x8000) {
-            log_base += 0x10000;
-            offset += 0x10000;
-        }
-        log_last = offset;
+    // Whether a whole log chunk is taken; its bytes when it carries data.
+    bool Log(uint16_t raw, std::span<const uint8_t> data, bool last) {
+        if (!log_open) return false;
+        const size_t offset =
+            raw < kHostLogSize - 0x10000 && log_highest >= 0x8000 ? raw + 0x10000u : raw;
+        if (offset < log.size()) log_highest = std::max(log_highest, offset);
         Copy(log, offset, data);
+        if (last) log_open = false;
+        return true;
     }
-    void EndLog() { log_base = log_last = 0; }
+    // A log chunk without data (byte 3 not 2): taken only while a transfer is open.
+    bool LogEnd(bool last) {
+        if (!log_open) return false;
+        if (last) log_open = false;
+        return true;
+    }
+    void BeginLog() {
+        log_open = true;
+        log_highest = 0;
+    }
 
     static void Copy(std::vector<uint8_t>& to, size_t offset, std::span<const uint8_t> data) {
         if (offset >= to.size() || data.empty()) return;
@@ -103,8 +119,9 @@ struct Harness {
         Require(model.live.host_log == expected.log, "the log area holds other bytes");
     }
 
-    // `d` goes to the dispatcher; `whole` says its length fits its data.
-    void Dispatch(std::span<const uint8_t> d, bool whole) {
+    // `d` goes to the dispatcher; `whole` says its length fits its data,
+    // `taken` that the rules take it.
+    void Dispatch(std::span<const uint8_t> d, bool whole, bool taken) {
         const int count = progress.progress_count;
         const bool reading =
             progress.open && progress.progress_mode == ProgressState::kReadingParameters;
@@ -115,7 +132,7 @@ struct Harness {
         dispatcher.Dispatch(d);
         Require(progress.progress_mode == mode && progress.progress_total == total,
                 "a chunk changed the session");
-        if (!whole) {
+        if (!whole || !taken) {
             Require(bus.count == notified, "a dropped chunk notified");
             Require(!ack.IsSignalled(), "a dropped chunk completed a request");
             Require(progress.progress_count == count, "a dropped chunk stepped the progress");
@@ -143,16 +160,13 @@ struct Harness {
         WriteLe16(&d[8], offset);
         std::copy(data.begin(), data.end(), d.begin() + kChunkHeader);
         const bool whole = length <= data.size();
+        bool taken = false;
         if (whole) {
             const auto used = data.first(length);
-            if (code == BLOCK_DATA) {
-                expected.Block(byte4, offset, used);
-            } else {
-                expected.Log(offset, used);
-                if (byte4 == 0 && byte5 == 0) expected.EndLog();
-            }
+            taken = code == BLOCK_DATA ? expected.Block(byte4, offset, used)
+                                       : expected.Log(offset, used, byte4 == 0 && byte5 == 0);
         }
-        Dispatch(d, whole);
+        Dispatch(d, whole, taken);
     }
 
     void FuzzedChunk(uint8_t code, fuzz::ByteReader& in) {
@@ -180,8 +194,8 @@ struct Harness {
         WriteLe16(&d[4], in.U16());
         const size_t size = in.U8() % (d.size() + 1);
         const bool whole = size >= 6;
-        if (whole && d[4] == 0 && d[5] == 0) expected.EndLog();
-        Dispatch(std::span<const uint8_t>(d).first(size), whole);
+        const bool taken = whole && expected.LogEnd(d[4] == 0 && d[5] == 0);
+        Dispatch(std::span<const uint8_t>(d).first(size), whole, taken);
     }
 
     // Chunks of 1024 bytes from `first` on, numbered as the host numbers
@@ -208,12 +222,14 @@ struct Harness {
         const size_t size = id < kBlockCount ? kBlockSize[id] : 2 * kChunkSize;
         const size_t first = in.U8() % 48;
         const size_t count = in.U8() % 48 + 1;
+        ExpectBlock(id);  // as the worker does before its BLOCK_READ
         Transfer(BLOCK_DATA, id, size, first, count, in.U8());
     }
 
     void LogTransfer(fuzz::ByteReader& in) {
         const size_t first = in.U8() % 72;
         const size_t count = in.U8() % 72 + 1;
+        if (first == 0) BeginLog();  // a transfer from its start, as LOG_COMMAND 0 asks
         Transfer(LOG_DATA, 0, kHostLogSize, first, count, in.U8());
     }
 
@@ -261,7 +277,13 @@ struct Harness {
 
     void BeginLog() {
         dispatcher.BeginLogTransfer();
-        expected.EndLog();
+        expected.BeginLog();
+    }
+
+    void ExpectBlock(uint8_t id) {
+        const int expected_id = id < kBlockCount + 1 ? id : -1;  // one id that names no block
+        dispatcher.ExpectBlock(expected_id);
+        expected.block_expected = expected_id;
     }
 };
 
@@ -271,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Harness h;
     fuzz::ByteReader in({data, size});
     while (!in.empty()) {
-        switch (in.U8() % 8) {
+        switch (in.U8() % 9) {
             case 0:
                 h.FuzzedChunk(BLOCK_DATA, in);
                 break;
@@ -297,6 +319,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 7:
                 h.BeginLog();
+                break;
+            case 8:
+                h.ExpectBlock(in.U8());
                 break;
         }
     }

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.image.Set(fields::host_count, data[0]);
     model.image.Set(fields::paging_count,
                     ReadLe16(data + 1) | (uint32_t{ReadLe16(data + 3)} << 16));
+    model.confirmed = ConfirmedEquipment::Of(model.image);
     ProgressState progress;
     DeviceList devices;
     fuzz::CountingBus bus;

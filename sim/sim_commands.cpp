@@ -191,6 +191,20 @@ std::string SimHost::ApplyCommand(const std::vector<std::string>& w) {
         if (!last_requester_) return Error("no request has come yet: nowhere to push");
         PushStatus();
         return "ok: status pushed to " + FormatEndpoint(*last_requester_);
+    } else if (verb == "skip-push") {
+        unsigned count = 1;
+        if (args == 1) {
+            const std::string& n = w[1];
+            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), count);
+            if (ec != std::errc{} || end != n.data() + n.size() || count < 1 || count > 1000) {
+                return Error("usage: skip-push [N] (1 to 1000)");
+            }
+        } else if (args != 0) {
+            return Error("usage: skip-push [N] (1 to 1000)");
+        }
+        pushes_to_skip_ = count;
+        return "ok: the next " + std::to_string(count) + " status push" +
+               (count == 1 ? " is" : "es are") + " not sent";
     } else if (verb == "status") {
         if (args != 0) return Error("usage: status");
         char head[200];
@@ -205,6 +219,10 @@ std::string SimHost::ApplyCommand(const std::vector<std::string>& w) {
         return FirmwareCommand(w);
     } else {
         return Error("unknown command '" + verb + "' (try help)");
+    }
+    if (changed && pushes_to_skip_ > 0) {
+        --pushes_to_skip_;
+        return reply + " (status push not sent)";
     }
     if (changed) PushStatus();
     return reply;

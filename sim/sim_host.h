@@ -136,6 +136,9 @@ class SimHost {
     std::optional<FirmwareReport> last_firmware_;
     std::optional<NetParamsRequest> last_net_params_;
     std::array<uint64_t, 256> requests_received_{};
+    // State changes whose push is not sent (as if lost on the way); a read
+    // of the status still tells the truth.
+    unsigned pushes_to_skip_ = 0;
 
     mutable std::mutex diagnostics_mutex_;
     SimSender sender_;

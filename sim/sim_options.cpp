@@ -221,6 +221,9 @@ std::string SimCommandHelp() {
   status                               show the state
   log N                                add N events to the log
   push                                 send the status to the last requester now
+  skip-push [N]                        the next N state changes (default 1) send no
+                                       status push, as if it were lost; a status
+                                       read still answers with the truth
   help                                 this list
   quit                                 stop the simulator)";
 }

@@ -170,11 +170,7 @@ bool RunLossyLink(const AttackConfig&) {
                 case 1: {
                     // As the host dialog switches a relay of host 1.
                     relays = static_cast<uint8_t>(relays * 5 + 3);
-                    {
-                        auto lock = frame.model().Lock();
-                        frame.model().live.relay_outputs[0] = relays;
-                    }
-                    frame.services().send_to_main(WM_SET_RELAYS, 1);
+                    frame.services().send_to_main(WM_SET_RELAYS, RelayRequest(1, relays));
                     std::snprintf(text, sizeof text, "relays host 1 = 0x%02X", relays);
                     issued.push_back(text);
                     break;

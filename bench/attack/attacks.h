@@ -27,6 +27,10 @@ bool RunLossyLink(const AttackConfig& config);
 bool RunDatabaseRewriteCrash(const AttackConfig& config);
 // Configuration imports of hostile files through the console's Import.
 bool RunHostileImport(const AttackConfig& config);
+// Status, heartbeat replies, acknowledgements and block and log chunks
+// forged from another address on the LAN: nothing forged reaches the
+// operator.
+bool RunSpoof(const AttackConfig& config);
 
 // The child of the database attack: rewrites the log table of `path` in a
 // loop, writing one byte to standard output after each completed rewrite.

@@ -32,7 +32,7 @@ struct Attack {
 constexpr Attack kAttacks[] = {
     {"status_flood", RunStatusFlood},     {"simulator_killed", RunSimulatorKilled},
     {"lossy_link", RunLossyLink},         {"db_rewrite_crash", RunDatabaseRewriteCrash},
-    {"hostile_import", RunHostileImport},
+    {"hostile_import", RunHostileImport}, {"spoof", RunSpoof},
 };
 
 // The offscreen platform's notes on what it cannot do, and the runtime

@@ -183,11 +183,9 @@ void CHostSt::relayClicked() {
     const uint8_t byte = RelayByte(checked);
     shown_.relays = checked;
     if (host_ >= kMaxHosts) return;
-    {
-        auto lock = services_.model.Lock();
-        services_.model.live.relay_outputs[host_] = byte;
-    }
-    services_.send_to_main(WM_SET_RELAYS, static_cast<intptr_t>(host_) + 1);
+    // The choice travels with the request; the live status keeps what the
+    // host last reported until it reports again.
+    services_.send_to_main(WM_SET_RELAYS, RelayRequest(static_cast<int>(host_) + 1, byte));
 }
 
 }  // namespace qavo

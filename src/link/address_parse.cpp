@@ -59,4 +59,9 @@ uint32_t ParseIPv4(std::string_view text, ByteOrder order) {
     return octets[0] | (octets[1] << 8) | (octets[2] << 16) | (octets[3] << 24);
 }
 
+std::string FormatDottedAddress(uint32_t address) {
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
 }  // namespace qavo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qavo {
@@ -20,5 +21,8 @@ enum class ByteOrder {
 // of the text is ignored (so "192.168.1.5 - Ver1.2" reads as 192.168.1.5);
 // missing octets are 0. An octet written above 255 keeps its low eight bits.
 uint32_t ParseIPv4(std::string_view text, ByteOrder order);
+
+// An address in host order as dotted text: 0x7F000001 gives "127.0.0.1".
+std::string FormatDottedAddress(uint32_t address);
 
 }  // namespace qavo

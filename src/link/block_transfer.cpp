@@ -1,5 +1,6 @@
 #include "link/block_transfer.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -12,24 +13,34 @@ int ReadAllBlocks(WorkerContext& ctx, ProgressSession session) {
     Datagram d{};
     for (uint8_t id = 0; id < kBlockCount; ++id) {
         const size_t length = BuildBlockRead(id, d);
-        if (ctx.link.SendWithAck(BLOCK_READ, d, length) != 0) {
+        ctx.expect_block(id);
+        const int sent = ctx.link.SendWithAck(BLOCK_READ, d, length);
+        ctx.expect_block(-1);
+        if (sent != 0) {
             result = -1;
             break;
         }
         std::this_thread::sleep_for(ctx.timings.block_read_pause);
     }
+    if (result == 1) {
+        // The host's own counts: its status is read with them from now on.
+        auto lock = ctx.model.Lock();
+        ctx.model.confirmed = ConfirmedEquipment::Of(ctx.model.image);
+    }
     CloseProgress(ctx.progress, ctx.bus, session);
     // A console that is closing asks nothing more.
     if (result == -1 && !ctx.link.sending_stopped()) {
-        ctx.prompter.Ask({"Sync Timeout, loading the default parameters!",
-                          "Synchronization system parameters", BoxButtons::kOk});
+        ctx.prompter.Tell({"Sync Timeout, loading the default parameters!",
+                           "Synchronization system parameters", BoxButtons::kOk});
     }
     return 1;
 }
 
-bool WriteBlock(WorkerContext& ctx, uint8_t block_id, ProgressSession session) {
-    if (block_id == kReservedBlock || block_id >= kBlockCount) return true;
-    std::vector<uint8_t> block;
+namespace {
+
+// Writes one block as it stands now; `block` receives the bytes sent.
+bool WriteBlockCopy(WorkerContext& ctx, uint8_t block_id, ProgressSession session,
+                    std::vector<uint8_t>& block) {
     {
         // The whole block as it stands now, so every chunk comes from one moment.
         auto lock = ctx.model.Lock();
@@ -52,12 +63,31 @@ bool WriteBlock(WorkerContext& ctx, uint8_t block_id, ProgressSession session) {
     return true;
 }
 
+}  // namespace
+
+bool WriteBlock(WorkerContext& ctx, uint8_t block_id, ProgressSession session) {
+    if (block_id == kReservedBlock || block_id >= kBlockCount) return true;
+    std::vector<uint8_t> block;
+    return WriteBlockCopy(ctx, block_id, session, block);
+}
+
 int WriteBlocksJob(WorkerContext& ctx, uint8_t block_id, ProgressSession session) {
     if (block_id == kReservedBlock || block_id >= kBlockCount) return 1;
-    bool ok = WriteBlock(ctx, block_id, session);
+    if (block_id != kEquipmentBlock) return WriteBlock(ctx, block_id, session) ? 1 : -1;
     // Block 0 is always followed by block 1. A failure of either is
     // reported: a half-written configuration is never called a success.
-    if (block_id == kEquipmentBlock) ok = WriteBlock(ctx, kPagingBlock, session) && ok;
+    std::vector<uint8_t> equipment;
+    std::vector<uint8_t> paging;
+    bool ok = WriteBlockCopy(ctx, kEquipmentBlock, session, equipment);
+    ok = WriteBlockCopy(ctx, kPagingBlock, session, paging) && ok;
+    if (ok) {
+        // The host took both: its status is laid out for what was sent.
+        ParamImage sent;
+        std::copy(equipment.begin(), equipment.end(), sent.Block(kEquipmentBlock).begin());
+        std::copy(paging.begin(), paging.end(), sent.Block(kPagingBlock).begin());
+        auto lock = ctx.model.Lock();
+        ctx.model.confirmed = ConfirmedEquipment::Of(sent);
+    }
     return ok ? 1 : -1;
 }
 

@@ -48,7 +48,9 @@ int CommandWorker::RunJob(const Job& job) {
             unsigned hosts;
             {
                 auto lock = ctx_.model.Lock();
-                hosts = ctx_.model.image.BoundedHostCount();
+                // One zone mask for each host the host has, whatever an
+                // editor holds that was never sent.
+                hosts = ctx_.model.confirmed.hosts;
             }
             Datagram d{};
             const size_t length = BuildAudioControl(job, hosts, d);

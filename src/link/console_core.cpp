@@ -16,7 +16,10 @@ ConsoleCore::~ConsoleCore() {
 
 WorkerContext ConsoleCore::Context() {
     WorkerContext context{link_, jobs_, model_, progress_, bus_, prompter_, timings_};
-    context.before_log_request = [this] { dispatcher_.BeginLogTransfer(); };
+    context.before_log_request = [this] {
+        dispatcher_.BeginLogTransfer(std::chrono::steady_clock::now() + timings_.log_read_window);
+    };
+    context.expect_block = [this](int id) { dispatcher_.ExpectBlock(id); };
     return context;
 }
 

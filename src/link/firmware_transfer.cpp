@@ -19,7 +19,7 @@ void Tell(WorkerContext& ctx, const std::string& text, const char* caption, BoxI
           bool foreground = false) {
     // A console that is closing asks nothing more.
     if (ctx.link.sending_stopped()) return;
-    ctx.prompter.Ask({text, caption, BoxButtons::kOk, icon, foreground});
+    ctx.prompter.Tell({text, caption, BoxButtons::kOk, icon, foreground});
 }
 
 void SendEnd(WorkerContext& ctx) {

@@ -1,6 +1,8 @@
 #include "link/host_link.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "link/address_parse.h"
 #include "link/message_dispatcher.h"
@@ -11,6 +13,35 @@ namespace {
 
 constexpr const char* kSocketFailure = "Create socket failure";
 constexpr const char* kSocketErrorCaption = "Socket error message";
+
+// The ops the console sends. An answer whose code is one of them names that
+// request; any other code (a host that does not repeat the op) names none.
+bool IsRequestOp(uint8_t code) {
+    switch (code) {
+        case READ_STATUS:
+        case SET_RELAYS:
+        case FW_BEGIN:
+        case DISCOVER:
+        case FW_CHUNK:
+        case FW_END:
+        case BLOCK_WRITE:
+        case ACK_RESET:
+        case LOG_COMMAND:
+        case AUDIO_CONTROL:
+        case CELL_COMMAND:
+        case HEARTBEAT:
+        case SET_CLOCK:
+        case NET_PARAMS:
+        case IMPEDANCE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsAnnouncement(std::span<const uint8_t> d) {
+    return d.size() >= 2 && d[0] == DEVICE_INFO && d[1] != 0;
+}
 
 }  // namespace
 
@@ -60,9 +91,13 @@ bool HostLink::WaitForAck(std::chrono::milliseconds limit) {
 
 std::unique_ptr<UdpSocket> HostLink::CreateSocket() {
     for (;;) {
+        errno = 0;
         if (auto socket = factory_.Create()) return socket;
+        std::string text = kSocketFailure;
+        if (errno != 0)
+            text += std::string("\n\nThe system gave no UDP socket: ") + std::strerror(errno);
         BoxAnswer answer = prompter_.Ask(
-            {kSocketFailure, kSocketErrorCaption, BoxButtons::kAbortRetryIgnore, BoxIcon::kError});
+            {text, kSocketErrorCaption, BoxButtons::kAbortRetryIgnore, BoxIcon::kError});
         if (answer != BoxAnswer::kRetry) {
             exit_process_(-1);
             return nullptr;
@@ -70,8 +105,11 @@ std::unique_ptr<UdpSocket> HostLink::CreateSocket() {
     }
 }
 
-void HostLink::FailBind(std::unique_ptr<UdpSocket>& socket) {
-    prompter_.Ask({kSocketFailure, kAppTitle, BoxButtons::kOk, BoxIcon::kError});
+void HostLink::FailBind(std::unique_ptr<UdpSocket>& socket, uint16_t port) {
+    const std::string reason = socket->LastError();
+    prompter_.Ask({std::string(kSocketFailure) + "\n\nUDP port " + std::to_string(port) +
+                       (reason.empty() ? "" : ": " + reason),
+                   kAppTitle, BoxButtons::kOk, BoxIcon::kError});
     socket.reset();
     exit_process_(-1);
 }
@@ -80,14 +118,17 @@ void HostLink::OpenHostSocket(const NetworkSettings& settings) {
     settings_ = settings;
     {
         std::lock_guard lock(endpoint_mutex_);
-        host_endpoint_ = Endpoint{settings.qavo_host_ip,
-                                  static_cast<uint16_t>(ParsePort(settings.qavo_host_udp_port))};
+        configured_host_ = Endpoint{settings.qavo_host_ip,
+                                    static_cast<uint16_t>(ParsePort(settings.qavo_host_udp_port))};
+        host_endpoint_ = configured_host_;
+        endpoint_pinned_ = false;
+        foreign_said_ = false;
     }
     const Endpoint local{0, static_cast<uint16_t>(ParsePort(settings.pc_udp_port))};
     auto socket = CreateSocket();
     if (!socket) return;
     if (!socket->Bind(local)) {
-        FailBind(socket);
+        FailBind(socket, local.port);
         return;
     }
     Replace(Which::kHost, std::move(socket));
@@ -99,7 +140,7 @@ void HostLink::OpenGroupSocket() {
     if (!socket->Bind(Endpoint{0, options_.group_port}) ||
         !socket->JoinGroup(options_.group_address, 0) || !socket->SetMulticastLoopback(false) ||
         !socket->SetMulticastTtl(kMulticastTtl)) {
-        FailBind(socket);
+        FailBind(socket, options_.group_port);
         return;
     }
     Replace(Which::kGroup, std::move(socket));
@@ -175,6 +216,15 @@ int HostLink::SendWithAck(uint8_t op, std::span<uint8_t> d, size_t length, uint8
     }
     length = std::min(length, d.size());
     if (sending_stopped_) return -1;
+    {
+        std::lock_guard lock(endpoint_mutex_);
+        waiting_op_ = op;
+        waiting_address_ = host_endpoint_.address;
+        waiting_ = true;
+        if (op == DISCOVER) {
+            discovery_until_ = std::chrono::steady_clock::now() + timings_.discovery_window;
+        }
+    }
     ack_event_.Clear();
     int tries = kTriesPerRequest;
     bool acknowledged = false;
@@ -217,12 +267,48 @@ void HostLink::ReceiveLoop(Which which, MessageDispatcher& dispatcher) {
             got = socket->ReceiveFrom(buffer);
         }
         if (got.kind != ReceiveResult::kDatagram || got.length == 0) continue;
-        if (which == Which::kHost) {
-            std::lock_guard lock(endpoint_mutex_);
-            if (!endpoint_pinned_) host_endpoint_ = got.from;
+        const std::span<const uint8_t> d(buffer.data(), got.length);
+        if (!Admits(d, got.from)) {
+            ++foreign_datagrams_;
+            if (!foreign_said_.exchange(true)) {
+                // Said once, without waiting: a host answering from another
+                // address than configured is an installation fault to mend.
+                prompter_.Tell({"Datagrams from " + FormatDottedAddress(got.from.address) +
+                                    " are ignored: the host is configured at " +
+                                    FormatDottedAddress(host_endpoint().address) + ".",
+                                kAppTitle, BoxButtons::kOk, BoxIcon::kWarning});
+            }
+            continue;
         }
-        dispatcher.Dispatch(std::span<const uint8_t>(buffer.data(), got.length));
+        dispatcher.Dispatch(d, MayComplete(d, got.from));
     }
+}
+
+bool HostLink::Admits(std::span<const uint8_t> d, const Endpoint& from) const {
+    std::lock_guard lock(endpoint_mutex_);
+    if (from.address == configured_host_.address) return true;
+    if (endpoint_pinned_ && from.address == host_endpoint_.address) return true;
+    return IsAnnouncement(d) && std::chrono::steady_clock::now() < discovery_until_;
+}
+
+bool HostLink::MayComplete(std::span<const uint8_t> d, const Endpoint& from) const {
+    if (d.empty()) return false;
+    std::lock_guard lock(endpoint_mutex_);
+    if (!waiting_) return false;
+    // An answer that names another request (a late acknowledgement of an
+    // earlier one) completes nothing.
+    if (IsRequestOp(d[0]) && d[0] != waiting_op_) return false;
+    if (from.address == waiting_address_) return true;
+    // Devices answer a discovery from their own addresses.
+    return waiting_op_ == DISCOVER && IsAnnouncement(d);
+}
+
+void HostLink::EndWaitFor(uint8_t op) {
+    {
+        std::lock_guard lock(endpoint_mutex_);
+        if (!waiting_ || waiting_op_ != op || tries_left_ == 0) return;
+    }
+    ack_event_.Signal();
 }
 
 Endpoint HostLink::host_endpoint() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,8 +21,18 @@ namespace qavo {
 class MessageDispatcher;
 
 // The two sockets to the host, the acknowledgement rule and the receive
-// loops. Only the command worker sends; the receive threads hand every
-// datagram to the dispatcher.
+// loops. Only the command worker sends; the receive threads hand the
+// datagrams they take to the dispatcher.
+//
+// Only the host is trusted. The host endpoint is the configured address
+// and port (the settings and the network dialog change it; datagrams never
+// do). On both sockets a datagram is taken only from the configured host's
+// address (its source port may vary), from the device a firmware job talks
+// to while it does, and, for device announcements alone, from anyone while
+// a discovery is open; every other datagram is dropped and counted, and the
+// first is said once. A datagram completes the request in progress only
+// when it comes from the address the request went to and does not name
+// another request (see MayComplete).
 class HostLink {
   public:
     struct Options {
@@ -80,16 +91,29 @@ class HostLink {
 
     Endpoint host_endpoint() const;
     // A firmware job points the link at each device in turn; the port stays.
-    // Until the endpoint is set again, datagrams arriving from elsewhere (a
-    // status push of the host) do not turn it away from the device.
+    // Until the endpoint is set again, that device's datagrams are taken
+    // beside the host's.
     void SetHostEndpointAddress(uint32_t address);
-    // Points the link at `endpoint`, which again follows the last sender on
-    // the host socket (after a firmware job: back to the host).
+    // Points the link at `endpoint` again (after a firmware job: back to the
+    // host); datagrams are again taken from the configured host only.
     void SetHostEndpoint(const Endpoint& endpoint);
 
     AutoResetEvent& ack_event() { return ack_event_; }
     // Tries left to the request in progress (0 when none is in progress).
     int tries_left() const { return tries_left_.load(); }
+    // Ends the wait of the request in progress only when it is `op` (the
+    // firmware dialog's "Exit" ends its own discovery, never a chunk's wait).
+    void EndWaitFor(uint8_t op);
+
+    // Datagrams dropped because they did not come from the host (or from a
+    // device the console talks to).
+    uint64_t foreign_datagrams() const { return foreign_datagrams_.load(); }
+    // Whether `datagram`, taken from `from`, completes the request in
+    // progress. Receive threads; public for the tests of the rule.
+    bool MayComplete(std::span<const uint8_t> datagram, const Endpoint& from) const;
+    // Whether a datagram from `from` is taken at all; `datagram` tells a
+    // device announcement apart.
+    bool Admits(std::span<const uint8_t> datagram, const Endpoint& from) const;
 
     // The local port of the host socket (the system's choice when bound to 0).
     uint16_t host_socket_port() const;
@@ -97,7 +121,9 @@ class HostLink {
   private:
     enum class Which { kHost, kGroup };
     std::unique_ptr<UdpSocket> CreateSocket();
-    void FailBind(std::unique_ptr<UdpSocket>& socket);
+    // Says the failure (with the port and the system's reason) and ends
+    // the process.
+    void FailBind(std::unique_ptr<UdpSocket>& socket, uint16_t port);
     void ReceiveLoop(Which which, MessageDispatcher& dispatcher);
     std::shared_ptr<UdpSocket> Current(Which which) const;
     // Puts `socket` in the slot; returns the old one, interrupted.
@@ -115,8 +141,17 @@ class HostLink {
     std::shared_ptr<UdpSocket> group_socket_;
 
     mutable std::mutex endpoint_mutex_;
+    Endpoint configured_host_;
     Endpoint host_endpoint_;
     bool endpoint_pinned_ = false;
+    // The request in progress (the last one sent with SendWithAck): its op
+    // and where it went.
+    uint8_t waiting_op_ = 0;
+    uint32_t waiting_address_ = 0;
+    bool waiting_ = false;
+    std::chrono::steady_clock::time_point discovery_until_{};
+    std::atomic<uint64_t> foreign_datagrams_{0};
+    std::atomic<bool> foreign_said_{false};
 
     AutoResetEvent ack_event_;
     std::atomic<int> tries_left_{0};

@@ -37,6 +37,7 @@ void StartupSync(CommandJob& jobs, SystemModel& model, ProgressState& progress, 
     {
         auto lock = model.Lock();
         reset = ResetCountsOutOfRange(model.image);
+        if (reset) model.confirmed = ConfirmedEquipment::Of(model.image);
     }
     if (reset) {
         prompter.Ask({"System parameter error, already loaded defaults, resynchronization!",

@@ -23,6 +23,9 @@ struct WorkerContext {
     Timings timings;
     // Called just before LOG_COMMAND 0 goes out: a new host log transfer begins.
     std::function<void()> before_log_request = [] {};
+    // Called before BLOCK_READ of block `id` goes out, and with -1 once the
+    // read is over: BLOCK_DATA is taken for that block only.
+    std::function<void(int id)> expect_block = [](int) {};
 };
 
 }  // namespace qavo

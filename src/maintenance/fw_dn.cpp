@@ -159,6 +159,10 @@ void CFwDn::chooseFile() {
 }
 
 void CFwDn::refresh() {
+    if (auto box = logic_.RefreshRefusal()) {
+        services_.prompter.Ask(*box);
+        return;
+    }
     Job job = logic_.Refresh();
     showState();
     logic_.DiscoveryQueued(services_.jobs.Queue(std::move(job)));
@@ -174,7 +178,7 @@ void CFwDn::updateFirmware() {
     showState();
     if (step.refusal) services_.prompter.Ask(*step.refusal);
     // The job runs on the worker; the dialog does not wait for it.
-    if (step.job) QueueCommand(services_, std::move(*step.job));
+    if (step.job) logic_.UpdateQueued(QueueCommand(services_, std::move(*step.job)));
 }
 
 void CFwDn::showState() {

@@ -143,6 +143,12 @@ void FwDnLogic::FirmwareDevice(size_t index) {
     }
 }
 
+std::optional<BoxRequest> FwDnLogic::RefreshRefusal() const {
+    if (!update_job_ || update_job_->job_done_event.IsSignalled()) return std::nullopt;
+    return Refusal("A firmware update is in progress: refresh the devices once it is over.",
+                   kFirmwareCaption, BoxIcon::kWarning);
+}
+
 bool FwDnLogic::ExitEndsWait(int tries_left) const {
     return tries_left > 0 && discovery_ && !discovery_->job_done_event.IsSignalled();
 }

@@ -61,6 +61,12 @@ class FwDnLogic {
     Job Refresh();
     // The job Refresh returned was queued with this ticket.
     void DiscoveryQueued(JobHandle ticket) { discovery_ = std::move(ticket); }
+    // "< Refresh" while a firmware job runs: the box refusing it (a
+    // discovery would empty the list the job works through and wait behind
+    // it). Nothing when a refresh may go on.
+    std::optional<BoxRequest> RefreshRefusal() const;
+    // The job Update returned was queued with this ticket.
+    void UpdateQueued(JobHandle ticket) { update_job_ = std::move(ticket); }
     // WM_DEVICE_ANNOUNCED: the devices that arrived since the last look at
     // the discovered-device list are added to the equipment list.
     void DevicesAnnounced();
@@ -116,6 +122,7 @@ class FwDnLogic {
     // The entries the last firmware job was given, in its order.
     std::vector<std::string> job_devices_;
     JobHandle discovery_;
+    JobHandle update_job_;
 };
 
 }  // namespace qavo

@@ -29,17 +29,16 @@ FaultKey HostFault(FaultKind kind, unsigned host) {
 
 }  // namespace
 
-FaultSnapshot TakeFaultSnapshot(const ParamImage& image, const LiveStatus& live) {
+FaultSnapshot TakeFaultSnapshot(const ConfirmedEquipment& confirmed, const LiveStatus& live) {
     FaultSnapshot s;
     s.system_flags = live.system_flags;
-    s.host_count = image.BoundedHostCount();
-    for (unsigned h = 0; h < kMaxHosts; ++h) {
-        s.zone_work_enable[h] = static_cast<uint8_t>(image.Get(fields::zone_work_enable, h));
-    }
+    s.host_count = std::min(confirmed.hosts, kMaxHosts);
+    s.zone_work_enable = confirmed.zone_work_enable;
     s.host_state = live.host_state;
     s.host_config = live.host_config;
     s.zone_lines = live.zone_lines;
     s.link_up = live.link_up;
+    s.layout_mismatch = live.layout_mismatch;
     return s;
 }
 
@@ -47,6 +46,7 @@ std::vector<FaultKey> ActiveFaults(const FaultSnapshot& s) {
     std::vector<FaultKey> faults;
     if (Bit(s.system_flags, kFlagFault)) faults.push_back(HostFault(FaultKind::kSystem, 0));
     if (!s.link_up) faults.push_back(HostFault(FaultKind::kHostOffline, 0));
+    if (s.layout_mismatch) faults.push_back(HostFault(FaultKind::kConfiguration, 0));
 
     const bool supervised = Bit(s.host_config[0], kConfigSupervisionValid);
     const unsigned hosts = std::min(s.host_count, kMaxHosts);
@@ -82,6 +82,19 @@ std::vector<FaultKey> ActiveFaults(const FaultSnapshot& s) {
     std::sort(faults.begin(), faults.end());
     faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
     return faults;
+}
+
+std::string LayoutMismatchText(const LiveStatus& live, const ConfirmedEquipment& held) {
+    auto count = [](bool differ, unsigned reported, unsigned held_count, const char* what) {
+        if (!differ) return std::to_string(held_count) + " " + what;
+        if (reported == 0) return "another number of " + std::string(what);
+        return std::to_string(reported) + " " + what;
+    };
+    return "The host's status is laid out for " +
+           count(live.hosts_differ, live.reported_hosts, held.hosts, "hosts") + " and " +
+           count(live.consoles_differ, live.reported_consoles, held.consoles, "paging consoles") +
+           ", while the console holds " + std::to_string(held.hosts) + " and " +
+           std::to_string(held.consoles) + ": read the configuration from the host again.";
 }
 
 std::string FaultStatusText(unsigned count) {

@@ -12,6 +12,7 @@
 
 #include "model/live_status.h"
 #include "model/param_image.h"
+#include "model/system_model.h"
 
 namespace qavo {
 
@@ -23,6 +24,7 @@ enum class FaultKind : uint8_t {
     kMainAmplifier,   // main amplifier
     kSpareAmplifier,  // spare amplifier, where one is fitted
     kLine,            // line A or B of a zone is short or open
+    kConfiguration,   // the host's status is laid out for another configuration
 };
 
 // One fault, the same for as long as it stays. `host` counts from 0 (the
@@ -44,9 +46,11 @@ struct FaultSnapshot {
     std::array<uint8_t, kMaxHosts> host_config{};
     std::array<std::array<uint8_t, 4>, kMaxHosts> zone_lines{};
     bool link_up = true;
+    bool layout_mismatch = false;
 };
-// The copy; the caller holds the model lock.
-FaultSnapshot TakeFaultSnapshot(const ParamImage& image, const LiveStatus& live);
+// The copy, with the hosts and working zones confirmed with the host (never
+// the editors' working image); the caller holds the model lock.
+FaultSnapshot TakeFaultSnapshot(const ConfirmedEquipment& confirmed, const LiveStatus& live);
 
 // Every fault present in `snapshot`, sorted. Only the hosts in use count,
 // and of their zones only the working ones. The power supplies, amplifiers
@@ -56,6 +60,11 @@ FaultSnapshot TakeFaultSnapshot(const ParamImage& image, const LiveStatus& live)
 // link that is down counts as the main host off line, and what the host
 // reported last stays as it was.
 std::vector<FaultKey> ActiveFaults(const FaultSnapshot& snapshot);
+
+// What a status laid out for another configuration says, for the state
+// list and the journal: the counts the host's status was laid out for
+// against those the console holds.
+std::string LayoutMismatchText(const LiveStatus& live, const ConfirmedEquipment& held);
 
 // The status-bar text: "Fault: 3", or empty with no fault.
 std::string FaultStatusText(unsigned count);

@@ -4,7 +4,14 @@ namespace qavo {
 
 LinkSupervision::TickResult LinkSupervision::Tick(bool logged_in, long long now) {
     TickResult result;
-    if (!logged_in) return result;
+    if (!logged_in) {
+        ticks_since_status_read_ = 0;  // the login reads the whole status
+        return result;
+    }
+    if (++ticks_since_status_read_ >= kStatusReadTicks) {
+        ticks_since_status_read_ = 0;
+        result.read_status = true;
+    }
     auto lock = model_.Lock();
     LiveStatus& live = model_.live;
     if (++live.heartbeat_divider < 3) return result;

@@ -7,13 +7,19 @@ namespace qavo {
 // Decides, from the one-second ticks and the heartbeat replies, whether the
 // host answers. The host is declared unreachable on the fourth heartbeat
 // step after its last reply (about 12 s) and reachable again at the first
-// reply.
+// reply. It also schedules the read of the whole status: the host pushes
+// only changes, so one lost push would otherwise keep a fault off the
+// screen for good.
 class LinkSupervision {
   public:
     struct TickResult {
         bool send_heartbeat = false;   // queue a HEARTBEAT now
         bool show_link_state = false;  // the link went down: show it
+        bool read_status = false;      // queue READ_STATUS 255 now
     };
+
+    // Ticks between two reads of the whole status while logged in.
+    static constexpr unsigned kStatusReadTicks = 30;
 
     explicit LinkSupervision(SystemModel& model) : model_(model) {}
 
@@ -27,6 +33,7 @@ class LinkSupervision {
 
   private:
     SystemModel& model_;
+    unsigned ticks_since_status_read_ = 0;
 };
 
 }  // namespace qavo

@@ -85,7 +85,11 @@ struct LiveStatus {
     // confirmed with the host: the host holds another configuration than the
     // console reads its status with. The counts it seemed to hold, 0 where
     // they could not be told.
-    bool layout_mismatch = false;
+    // The hosts and the consoles are followed apart, so a datagram that
+    // holds only host sections never clears what a console section said.
+    bool layout_mismatch = false;  // hosts_differ || consoles_differ
+    bool hosts_differ = false;
+    bool consoles_differ = false;
     unsigned reported_hosts = 0;
     unsigned reported_consoles = 0;
     uint8_t missed_heartbeats = 0;

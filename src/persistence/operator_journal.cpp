@@ -3,18 +3,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "link/address_parse.h"
 #include "link/frame.h"
 #include "model/live_status.h"
 
 namespace qavo {
 namespace {
-
-std::string Dotted(uint32_t address) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
-                  (address >> 8) & 0xFF, address & 0xFF);
-    return text;
-}
 
 std::string HostText(int host) {
     char text[24];
@@ -118,8 +112,9 @@ std::string JobJournalDetail(const Job& job, std::string_view context) {
     if (action == kJournalAckReset) return std::string(context);
     if (action == kJournalClockSet) return JournalCalendar(job.clock_to_set);
     if (action == kJournalNetwork) {
-        return "address " + Dotted(job.new_host_ip) + ", mask " + Dotted(job.new_host_mask) +
-               ", gateway " + Dotted(job.new_host_gateway) + ", port " + job.new_host_port;
+        return "address " + FormatDottedAddress(job.new_host_ip) + ", mask " +
+               FormatDottedAddress(job.new_host_mask) + ", gateway " +
+               FormatDottedAddress(job.new_host_gateway) + ", port " + job.new_host_port;
     }
     if (action == kJournalImpedance) return "level " + std::to_string(job.impedance_level);
     if (action == kJournalFirmware) {
@@ -140,6 +135,10 @@ std::string FaultJournalText(const std::vector<FaultKey>& active) {
         if (!text.empty()) text += "; ";
         if (f.kind == FaultKind::kSystem) {
             text += "fault reported by the host";
+            continue;
+        }
+        if (f.kind == FaultKind::kConfiguration) {
+            text += "the host holds another configuration";
             continue;
         }
         text += HostText(f.host + 1);
@@ -164,6 +163,7 @@ std::string FaultJournalText(const std::vector<FaultKey>& active) {
                         (f.line == SpeakerLine::kB ? "B" : "A");
                 break;
             case FaultKind::kSystem:
+            case FaultKind::kConfiguration:
                 break;
         }
     }
@@ -171,8 +171,8 @@ std::string FaultJournalText(const std::vector<FaultKey>& active) {
 }
 
 std::string NetworkSettingsDetail(const NetworkSettings& settings) {
-    return "console settings saved: host " + Dotted(settings.qavo_host_ip) + ", port " +
-           settings.qavo_host_udp_port + ", console port " + settings.pc_udp_port;
+    return "console settings saved: host " + FormatDottedAddress(settings.qavo_host_ip) +
+           ", port " + settings.qavo_host_udp_port + ", console port " + settings.pc_udp_port;
 }
 
 std::optional<JournalNote> JobJournalNote(const Job& job, std::string_view context) {

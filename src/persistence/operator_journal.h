@@ -52,6 +52,9 @@ inline constexpr std::string_view kJournalLogEmptied = "Empty all log";
 inline constexpr std::string_view kJournalClockSet = "Clock set";
 inline constexpr std::string_view kJournalNetwork = "Network";
 inline constexpr std::string_view kJournalFirmware = "Firmware";
+inline constexpr std::string_view kJournalFaultSound = "Fault warning sound";
+// The host's status is laid out for another configuration than the console holds.
+inline constexpr std::string_view kJournalConfigDiffers = "Configuration differs";
 
 // "host 01: zones 1, 2, 8; host 03: zone 4" for a mask of eight zones a
 // host; "no zone" when no bit is set.

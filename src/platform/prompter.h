@@ -21,12 +21,18 @@ struct BoxRequest {
     friend bool operator==(const BoxRequest&, const BoxRequest&) = default;
 };
 
-// Shows a message box and waits for the answer. May be called from any
-// thread; the implementation shows the box on the GUI thread.
+// Message boxes. May be called from any thread; the implementation shows
+// the box on the GUI thread.
 class Prompter {
   public:
     virtual ~Prompter() = default;
+    // Shows a box and waits for the answer.
     virtual BoxAnswer Ask(const BoxRequest& request) = 0;
+    // Shows a box that only tells (its one button is OK) and returns at
+    // once: the worker and the receive loops use it, so that no request,
+    // heartbeat or status read waits while the box is open. A prompter that
+    // answers at once may simply ask.
+    virtual void Tell(const BoxRequest& request) { Ask(request); }
 };
 
 }  // namespace qavo

@@ -22,6 +22,8 @@ struct Timings {
     ms net_params_wait{1000};       // the network parameter request
     ms impedance_wait{5000};        // reading the sensitivity level
     ms editor_progress_pause{100};  // editors: after asking for the progress dialog
+    ms discovery_window{5000};      // devices' announcements taken after a DISCOVER
+    ms log_read_window{30000};      // LOG_DATA taken after a LOG_COMMAND 0
 
     // All values multiplied by `factor` (at least 1 ms where the original was not 0).
     static Timings Scaled(double factor);
@@ -34,7 +36,8 @@ inline constexpr std::array kAllTimings = {
     &Timings::ack_wait,           &Timings::fw_chunk_ack_wait,     &Timings::block_read_pause,
     &Timings::startup_read_limit, &Timings::fw_ready_wait,         &Timings::fw_begin_pause,
     &Timings::fw_chunk_pause,     &Timings::fw_end_pause,          &Timings::net_params_wait,
-    &Timings::impedance_wait,     &Timings::editor_progress_pause,
+    &Timings::impedance_wait,     &Timings::editor_progress_pause, &Timings::discovery_window,
+    &Timings::log_read_window,
 };
 
 }  // namespace qavo

@@ -1,5 +1,7 @@
 #include "platform/udp_socket.h"
 
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -60,26 +62,31 @@ PosixUdpSocket::~PosixUdpSocket() {
     CloseQuietly(wake_write_);
 }
 
+bool PosixUdpSocket::Done(bool ok) {
+    if (!ok) last_error_ = std::strerror(errno);
+    return ok;
+}
+
 bool PosixUdpSocket::Bind(const Endpoint& local) {
     sockaddr_in addr = ToSockaddr(local);
-    return ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    return Done(::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0);
 }
 
 bool PosixUdpSocket::JoinGroup(uint32_t group, uint32_t interface_address) {
     ip_mreq request{};
     request.imr_multiaddr.s_addr = htonl(group);
     request.imr_interface.s_addr = htonl(interface_address);
-    return ::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0;
+    return Done(::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0);
 }
 
 bool PosixUdpSocket::SetMulticastLoopback(bool enabled) {
     unsigned char value = enabled ? 1 : 0;
-    return ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &value, sizeof value) == 0;
+    return Done(::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &value, sizeof value) == 0);
 }
 
 bool PosixUdpSocket::SetMulticastTtl(int ttl) {
     unsigned char value = static_cast<unsigned char>(ttl);
-    return ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, &value, sizeof value) == 0;
+    return Done(::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, &value, sizeof value) == 0);
 }
 
 bool PosixUdpSocket::SendTo(const Endpoint& to, std::span<const uint8_t> data) {

@@ -46,6 +46,9 @@ class UdpSocket {
     virtual void Interrupt() = 0;
     // The locally bound endpoint (the port the system chose when bound to 0).
     virtual Endpoint LocalEndpoint() const = 0;
+    // Why the last Bind, JoinGroup or option failed (the system's words);
+    // empty when it did not say.
+    virtual std::string LastError() const { return {}; }
 };
 
 // Makes sockets; returns nullptr when the system refuses to create one.
@@ -71,12 +74,15 @@ class PosixUdpSocket final : public UdpSocket {
     ReceiveResult ReceiveFrom(std::span<uint8_t> buffer, int timeout_ms = -1) override;
     void Interrupt() override;
     Endpoint LocalEndpoint() const override;
+    std::string LastError() const override { return last_error_; }
 
   private:
     PosixUdpSocket(int fd, int wake_read, int wake_write);
+    bool Done(bool ok);  // keeps errno's text when not ok
     int fd_;
     int wake_read_;
     int wake_write_;
+    std::string last_error_;
 };
 
 class PosixSocketFactory final : public SocketFactory {

@@ -76,4 +76,17 @@ static_assert(detail::WindowMessagesAreDistinct(), "two window messages share a 
 static_assert(kLastWindowMessage - kFirstWindowMessage + 1 == kAllWindowMessages.size(),
               "window messages must be numbered without gaps");
 
+// WM_SET_RELAYS carries the host number (1 to 20) and the relay outputs the
+// operator chose, so the request never takes them from the live status,
+// which a relay report may change in between.
+inline constexpr intptr_t RelayRequest(int host_number, uint8_t outputs) {
+    return static_cast<intptr_t>(host_number & 0xFF) | (static_cast<intptr_t>(outputs) << 8);
+}
+inline constexpr int RelayRequestHost(intptr_t wparam) {
+    return static_cast<int>(wparam & 0xFF);
+}
+inline constexpr uint8_t RelayRequestOutputs(intptr_t wparam) {
+    return static_cast<uint8_t>((wparam >> 8) & 0xFF);
+}
+
 }  // namespace qavo

@@ -15,7 +15,8 @@ CFaultWarning::CFaultWarning(FaultSound& sound, ReadSnapshot read, OpenProfile p
       profile_(std::move(profile)),
       silence_(new QAction(QIcon(":/shell/silence.svg"), tr("Si&lence"), parent)),
       sound_setting_(new QAction(tr("Fault warning &sound"), parent)),
-      pane_(new QLabel(parent)) {
+      pane_(new QLabel(parent)),
+      sound_off_pane_(new QLabel(tr("Fault warning sound off"), parent)) {
     silence_->setObjectName("faultSilence");
     silence_->setStatusTip(tr("Silence the fault warning of this PC until a new fault arrives."));
     silence_->setToolTip(tr("Silence"));
@@ -30,6 +31,13 @@ CFaultWarning::CFaultWarning(FaultSound& sound, ReadSnapshot read, OpenProfile p
     pane_->setAlignment(Qt::AlignCenter);
     pane_->setStyleSheet("QLabel { color: rgb(204,0,0); font-weight: bold; }");
     pane_->setMinimumWidth(pane_->fontMetrics().horizontalAdvance("Fault: 000") + 12);
+
+    // Nothing on screen may look quiet while the PC would not sound.
+    sound_off_pane_->setObjectName("faultSoundOffPane");
+    sound_off_pane_->setAlignment(Qt::AlignCenter);
+    sound_off_pane_->setStyleSheet("QLabel { color: rgb(204,0,0); font-weight: bold; }");
+    sound_off_pane_->setToolTip(
+        tr("New faults are shown but not sounded on this PC (View > Fault warning sound)."));
 
     watch_.SetSoundEnabled(profile_()->value(kFaultSoundKey, true).toBool());
     show();
@@ -51,6 +59,10 @@ void CFaultWarning::silence() {
 }
 
 void CFaultWarning::setSoundEnabled(bool on) {
+    if (on != watch_.sound_enabled() && allow_ && !allow_(on)) {
+        show();  // the menu's tick goes back
+        return;
+    }
     watch_.SetSoundEnabled(on);
     profile_()->setValue(kFaultSoundKey, on);
     show();
@@ -69,6 +81,7 @@ void CFaultWarning::show() {
     pane_->setText(QString::fromStdString(FaultStatusText(watch_.count())));
     silence_->setEnabled(watch_.warning());
     sound_setting_->setChecked(watch_.sound_enabled());
+    sound_off_pane_->setVisible(!watch_.sound_enabled());
 }
 
 }  // namespace qavo

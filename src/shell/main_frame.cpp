@@ -148,6 +148,7 @@ void CMainFrame::deliver(UiTarget target, WindowMessage message, intptr_t wparam
         case UiTarget::kActiveView:
             if (message == WM_STATUS_CHANGED || message == WM_FLAGS_CHANGED) {
                 fault_warning_->update();
+                noteLayoutMismatch();
             }
             if (view_) view_->notify(message, wparam);
             break;
@@ -160,8 +161,11 @@ void CMainFrame::deliver(UiTarget target, WindowMessage message, intptr_t wparam
         case UiTarget::kNavigationPane: {
             bool fault;
             {
+                // The host's fault bit, or a status the console cannot read
+                // as the host means it.
                 auto lock = model().Lock();
-                fault = StateItemImage(model().live.system_flags) == 10;
+                fault =
+                    StateItemImage(model().live.system_flags) == 10 || model().live.layout_mismatch;
             }
             nav_->setStateFault(fault);
             break;
@@ -200,13 +204,12 @@ void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
             requestWrite(message, 0);
             break;
         case WM_SET_RELAYS: {
-            const int host = static_cast<int>(wparam);
+            // The operator's choice as the request carries it.
+            const int host = RelayRequestHost(wparam);
+            if (host < 1 || host > static_cast<int>(kMaxHosts)) break;
             job.job_op = SET_RELAYS;
             job.job_param = host;
-            if (host >= 1 && host <= static_cast<int>(kMaxHosts)) {
-                auto lock = model().Lock();
-                job.relay_outputs = model().live.relay_outputs[static_cast<size_t>(host - 1)];
-            }
+            job.relay_outputs = RelayRequestOutputs(wparam);
             queueAndRecord(job);
             break;
         }
@@ -231,6 +234,22 @@ void CMainFrame::handleMessage(WindowMessage message, intptr_t wparam) {
         default:
             break;
     }
+}
+
+void CMainFrame::noteLayoutMismatch() {
+    bool mismatch;
+    std::string detail;
+    {
+        auto lock = model().Lock();
+        const LiveStatus& live = model().live;
+        mismatch = live.layout_mismatch;
+        if (mismatch && !layout_mismatch_noted_) {
+            detail = LayoutMismatchText(live, model().confirmed);
+        }
+    }
+    if (mismatch == layout_mismatch_noted_) return;
+    layout_mismatch_noted_ = mismatch;
+    if (mismatch) record({std::string(kJournalConfigDiffers), detail, std::nullopt});
 }
 
 void CMainFrame::queueAndRecord(Job job, std::string_view context) {
@@ -420,7 +439,7 @@ void CMainFrame::onFirmware() {
     // on the worker while it stays open.
     if (!fw_dn_) {
         FwDnLink hooks{core_->devices(), [this] { return link().tries_left(); },
-                       [this] { link().ack_event().Signal(); }};
+                       [this] { link().EndWaitFor(DISCOVER); }};
         fw_dn_ = new CFwDn(*services_, std::move(hooks), this);
     }
     fw_dn_->openDialog();
@@ -462,6 +481,15 @@ void CMainFrame::tick() {
             Job heartbeat;
             heartbeat.job_kind = JobKind::kHeartbeat;
             queue(heartbeat);
+        }
+        // The host pushes its status only when it changes; a push that is
+        // lost would keep a fault off the screen. The whole status is read
+        // again on a schedule, well within the bound a fault must show in.
+        if (step.read_status) {
+            Job status;
+            status.job_op = READ_STATUS;
+            status.job_param = 255;
+            queue(status);
         }
     }
 }

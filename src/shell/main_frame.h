@@ -169,6 +169,8 @@ class CMainFrame : public QMainWindow {
     void setLinkIcon(int icon);
     ConsoleView* createView(int view_id);
     void queue(Job job) { core_->jobs().Queue(std::move(job)); }
+    // A status laid out for another configuration: journaled when it appears.
+    void noteLayoutMismatch();
     // Queues an operator's command and notes it in the journal.
     void queueAndRecord(Job job, std::string_view context = {});
     // Where the look is kept: the user profile, or the file given for tests.
@@ -202,6 +204,7 @@ class CMainFrame : public QMainWindow {
     int current_view_ = kOtherView;
     bool log_view_open_ = false;
     bool journal_failure_said_ = false;
+    bool layout_mismatch_noted_ = false;
     int link_icon_ = kLinkIconNone;
     int look_ = 210;
     CodePage code_page_;

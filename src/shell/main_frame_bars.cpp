@@ -37,15 +37,26 @@ void CMainFrame::createBars() {
         deps_.fault_sound ? *deps_.fault_sound : *own_fault_sound_,
         [this] {
             auto lock = model().Lock();
-            return TakeFaultSnapshot(model().image, model().live);
+            return TakeFaultSnapshot(model().confirmed, model().live);
         },
         [this] { return std::unique_ptr<QSettings>(profile()); }, this);
+    // Only an operator switches the PC's warning off or on, and the journal
+    // says who.
+    fault_warning_->setAllowSwitch([this](bool on) {
+        if (!session_.logged_in) {
+            prompter_.Ask({kSoundSwitchRefused, kAppTitle, BoxButtons::kOk, BoxIcon::kWarning});
+            return false;
+        }
+        record({std::string(kJournalFaultSound), on ? "on" : "off", std::nullopt});
+        return true;
+    });
     // Who silenced the PC, and which faults were present then.
     connect(fault_warning_->silenceAction(), &QAction::triggered, this, [this] {
         record({std::string(kJournalSilence), FaultJournalText(fault_warning_->watch().active()),
                 std::nullopt});
     });
     createMenusAndToolbar();
+    statusBar()->addPermanentWidget(fault_warning_->soundOffPane());
     statusBar()->addPermanentWidget(fault_warning_->pane());
     clock_pane_ = new QLabel(this);
     clock_pane_->setObjectName("clockPane");

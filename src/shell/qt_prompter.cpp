@@ -77,6 +77,17 @@ BoxAnswer QtPrompter::Ask(const BoxRequest& request) {
     return shown ? answer : BoxAnswer::kCancel;
 }
 
+void QtPrompter::Tell(const BoxRequest& request) {
+    dispatch_.Post([this, request] {
+        auto* box =
+            new QMessageBox(IconOf(request.icon), QString::fromStdString(request.caption),
+                            QString::fromStdString(request.text), QMessageBox::Ok, parent_.data());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        if (request.foreground) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->open();
+    });
+}
+
 std::optional<std::string> QtFilePicker::Pick(const FileRequest& request) {
     // "Binary file(*.bin)|*.bin" becomes Qt's "Binary file(*.bin)".
     QString filter = QString::fromStdString(request.filter);

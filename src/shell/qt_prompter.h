@@ -16,6 +16,9 @@ class QtPrompter final : public Prompter {
     explicit QtPrompter(GuiDispatch& dispatch) : dispatch_(dispatch) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     BoxAnswer Ask(const BoxRequest& request) override;
+    // Posted to the GUI thread; the box opens window-modal over the main
+    // window and deletes itself once closed.
+    void Tell(const BoxRequest& request) override;
 
   private:
     GuiDispatch& dispatch_;

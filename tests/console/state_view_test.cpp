@@ -297,7 +297,7 @@ TEST_F(StateViewTest, StatusChangeRefreshesTheOpenDialog) {
     EXPECT_EQ(List()->topLevelItem(2)->data(0, CState::kImageRole).toInt(), 1);
 }
 
-TEST_F(StateViewTest, RelayClickWritesTheHostsRelaysAndAsksTheMainWindow) {
+TEST_F(StateViewTest, RelayClickAsksTheMainWindowWithTheOperatorsChoice) {
     {
         auto lock = model.Lock();
         model.live.relay_outputs[2] = 0x01;
@@ -310,12 +310,14 @@ TEST_F(StateViewTest, RelayClickWritesTheHostsRelaysAndAsksTheMainWindow) {
     QTest::mouseClick(relay4, Qt::LeftButton, {}, QPoint(8, relay4->height() / 2));
     EXPECT_TRUE(relay4->isChecked());
     {
+        // The live status keeps what the host reported until it reports again.
         auto lock = model.Lock();
-        EXPECT_EQ(model.live.relay_outputs[2], 0x09);
-        EXPECT_EQ(model.live.relay_outputs[1], 0x55);  // other hosts untouched
+        EXPECT_EQ(model.live.relay_outputs[2], 0x01);
+        EXPECT_EQ(model.live.relay_outputs[1], 0x55);
     }
     ASSERT_EQ(sent_to_main.size(), 1u);
-    EXPECT_EQ(sent_to_main[0], (std::pair<WindowMessage, intptr_t>{WM_SET_RELAYS, 3}));
+    EXPECT_EQ(sent_to_main[0],
+              (std::pair<WindowMessage, intptr_t>{WM_SET_RELAYS, RelayRequest(3, 0x09)}));
 
     // The host's answer changes the relays: the refresh sets the check
     // boxes without counting as a click.
@@ -335,12 +337,8 @@ TEST_F(StateViewTest, RelayClickWritesTheHostsRelaysAndAsksTheMainWindow) {
     // Clearing a relay sends the byte without it.
     QTest::mouseClick(InDialog<QCheckBox>("relay8"), Qt::LeftButton, {},
                       QPoint(8, relay4->height() / 2));
-    {
-        auto lock = model.Lock();
-        EXPECT_EQ(model.live.relay_outputs[2], 0x70);
-    }
     ASSERT_EQ(sent_to_main.size(), 2u);
-    EXPECT_EQ(sent_to_main[1].second, 3);
+    EXPECT_EQ(sent_to_main[1].second, RelayRequest(3, 0x70));
 }
 
 }  // namespace

@@ -247,6 +247,26 @@ TEST(CommandWorker, LogRequestStartsANewLogTransfer) {
     EXPECT_EQ(h.Sent().size(), 2u);
 }
 
+TEST(CommandWorker, OnlyAnEquipmentWriteTheHostTookChangesTheCountsStatusIsReadWith) {
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "silent");
+        WorkerHarness h;
+        if (answered) h.AutoAck();
+        {
+            auto lock = h.model.Lock();
+            h.model.image.Set(fields::host_count, 4);
+            h.model.image.Set(fields::paging_count, 2);
+        }
+        JobHandle write = h.jobs.Queue(Single(BLOCK_WRITE, kEquipmentBlock));
+        ASSERT_TRUE(write->job_done_event.WaitFor(20000ms));
+        EXPECT_EQ(write->job_result, answered ? 1 : -1);
+        h.core.Stop();
+        const ConfirmedEquipment before = ConfirmedEquipment::Of(ParamImage{});
+        EXPECT_EQ(h.model.confirmed.hosts, answered ? 4u : before.hosts);
+        EXPECT_EQ(h.model.confirmed.consoles, answered ? 2u : before.consoles);
+    }
+}
+
 TEST(StartupSync, SilentHostKeepsTheDefaultsAndStillAsksForStatus) {
     WorkerHarness h;  // nobody answers
     int shown = 0;
@@ -299,6 +319,9 @@ TEST(StartupSync, CountsOutOfRangeAreResetWithOneBox) {
         EXPECT_EQ(h.model.image.host_count(), c.want_hosts);
         EXPECT_EQ(h.model.image.paging_count(), c.want_consoles);
         EXPECT_EQ(h.model.image.group_count(), c.want_groups);
+        // The status is read with what the host holds (as far as the console can).
+        EXPECT_EQ(h.model.confirmed.hosts, c.want_hosts);
+        EXPECT_EQ(h.model.confirmed.consoles, c.want_consoles);
         std::vector<BoxRequest> boxes;
         if (c.box) {
             boxes.push_back({"System parameter error, already loaded defaults, resynchronization!",

@@ -27,9 +27,10 @@ TEST(ConsoleCore, DestroyedWhileDatagramsArriveItStopsItsThreadsFirst) {
         core->Start(NetworkSettings{});
         ASSERT_EQ(factory.made.size(), 2u);
         // Both receive loops are busy with a burst of status datagrams.
+        const Endpoint host = core->link().host_endpoint();
         for (int i = 0; i < 300; ++i) {
-            factory.made[0]->Inject({0, 1, 0, 0, 0, 0}, Endpoint{0x7F000001, 16888});
-            factory.made[1]->Inject({0, 1, 0, 0, 0, 0}, Endpoint{0x7F000001, 16816});
+            factory.made[0]->Inject({0, 1, 0, 0, 0, 0}, host);
+            factory.made[1]->Inject({0, 1, 0, 0, 0, 0}, Endpoint{host.address, 16816});
         }
         ASSERT_TRUE(bus.WaitFor(WM_STATUS_CHANGED, 1, 5000ms));
         core.reset();

@@ -36,8 +36,11 @@ struct LinkFixture : ::testing::Test {
 
 const BoxRequest kCreateFailure{"Create socket failure", "Socket error message",
                                 BoxButtons::kAbortRetryIgnore, BoxIcon::kError};
-const BoxRequest kBindFailure{"Create socket failure", "EmergencyVoiceAlarmSystem", BoxButtons::kOk,
-                              BoxIcon::kError};
+// The stated text, then the port (the fake sockets give no reason).
+BoxRequest BindFailure(uint16_t port) {
+    return {"Create socket failure\n\nUDP port " + std::to_string(port),
+            "EmergencyVoiceAlarmSystem", BoxButtons::kOk, BoxIcon::kError};
+}
 
 TEST_F(LinkFixture, OpensBothSocketsAsConfigured) {
     NetworkSettings settings;
@@ -82,14 +85,14 @@ TEST_F(LinkFixture, EveryGroupSocketOptionFailureEndsTheProcess) {
         link.OpenGroupSocket();
     }
     EXPECT_EQ(exit_codes, std::vector<int>(4, -1));
-    EXPECT_EQ(prompter.asked(), std::vector<BoxRequest>(4, kBindFailure));
+    EXPECT_EQ(prompter.asked(), std::vector<BoxRequest>(4, BindFailure(16816)));
 }
 
 TEST_F(LinkFixture, HostBindFailureEndsTheProcess) {
     factory.next_failures.bind = true;
     link.OpenHostSocket(NetworkSettings{});
     EXPECT_EQ(exit_codes, std::vector<int>{-1});
-    EXPECT_EQ(prompter.asked(), std::vector<BoxRequest>{kBindFailure});
+    EXPECT_EQ(prompter.asked(), std::vector<BoxRequest>{BindFailure(16888)});
 }
 
 TEST_F(LinkFixture, UnansweredRequestIsSentExactlyTwice) {
@@ -151,7 +154,7 @@ TEST_F(LinkFixture, AcknowledgementOnEitherSocketCompletesTheRequest) {
         std::thread host([&] {
             while (Sent().empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            factory.made[socket]->Inject({10, 0, 0}, Endpoint{0x7F000001, 16888});
+            factory.made[socket]->Inject({10, 0, 0}, patient.host_endpoint());
         });
         Datagram d{};
         EXPECT_EQ(patient.SendWithAck(ACK_RESET, d, 10), 0);
@@ -162,36 +165,129 @@ TEST_F(LinkFixture, AcknowledgementOnEitherSocketCompletesTheRequest) {
     }
 }
 
-TEST_F(LinkFixture, RequestsFollowTheLastSenderOnTheHostSocketOnly) {
-    testing::FakeUiBus bus;
-    ConsoleCore core(ConsoleCoreDeps{factory, prompter, bus, Timings::Scaled(0.01),
-                                     [this](int code) { exit_codes.push_back(code); }});
-    core.Start(NetworkSettings{});
-    HostLink& link = core.link();
-    const Endpoint a{0x7F000005, 17000};
-    factory.made[0]->Inject({14, 1}, a);
-    for (int i = 0; i < 5000 && link.host_endpoint() != a; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The link over a running core, the host configured on the loopback; a
+// second loopback address stands for another device on the LAN.
+struct TrustFixture : LinkFixture {
+    TrustFixture() {
+        NetworkSettings settings;
+        settings.qavo_host_ip = kHost.address;
+        settings.qavo_host_udp_port = std::to_string(kHost.port);
+        core.Start(settings);
+        std::lock_guard lock(factory.network->mutex);
+        factory.network->auto_ack = true;
     }
-    EXPECT_EQ(link.host_endpoint(), a);
-    // A datagram on the group socket does not move the endpoint.
-    factory.made[1]->Inject({0, 1, 0, 0, 0, 0}, Endpoint{0x7F000009, 16816});
-    ASSERT_TRUE(bus.WaitFor(WM_STATUS_CHANGED, 1, std::chrono::milliseconds(5000)));
-    EXPECT_EQ(link.host_endpoint(), a);
-    link.SendPlain(std::vector<uint8_t>{14, 0, 0, 14, 0});
-    EXPECT_EQ(Sent().back().to, a);
+    // How the fake host answers `op` from now on (see FakeNetwork::OpScript).
+    void Script(uint8_t op, int lose, int late = 0, std::optional<uint32_t> from = std::nullopt,
+                std::optional<std::vector<uint8_t>> reply = std::nullopt) {
+        std::lock_guard lock(factory.network->mutex);
+        auto& script = factory.network->scripts[op];
+        script.lose = lose;
+        script.late = late;
+        script.from = from;
+        script.reply = std::move(reply);
+    }
+    // What reached the model: the status notifications delivered.
+    size_t StatusNotes() const { return bus.To(UiTarget::kActiveView).size(); }
+    // Waits until the receive loops have taken or dropped `n` datagrams in all.
+    bool Handled(uint64_t dropped, size_t notes) {
+        for (int i = 0; i < 5000; ++i) {
+            if (core.link().foreign_datagrams() == dropped && StatusNotes() == notes) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
 
-    // Pointed at a device (a firmware job), the link stays with it whoever
-    // else speaks; pointed back, it follows the last sender again.
+    static constexpr Endpoint kHost{0x7F000001, 16888};
+    static constexpr uint32_t kOther = 0x7F000009;
+    testing::FakeUiBus bus;
+    // Waits long enough that an answer is handled inside the wait it could
+    // wrongly end.
+    ConsoleCore core{ConsoleCoreDeps{factory, prompter, bus, Timings::Scaled(0.2),
+                                     [this](int code) { exit_codes.push_back(code); }}};
+};
+
+TEST_F(TrustFixture, OnlyTheConfiguredHostIsHeardAndItsEndpointNeverMoves) {
+    HostLink& link = core.link();
+    const std::vector<uint8_t> forged_normal = {1, 1, 0, 0, 0};
+    for (size_t socket : {0u, 1u}) {
+        factory.made[socket]->Inject(forged_normal, Endpoint{kOther, kHost.port});
+        factory.made[socket]->Inject({14, 1}, Endpoint{kOther, 17000});  // a heartbeat reply
+    }
+    ASSERT_TRUE(Handled(4, 0));
+    // Said once, without waiting for anyone.
+    ASSERT_EQ(prompter.told().size(), 1u);
+    EXPECT_EQ(prompter.told()[0].text,
+              "Datagrams from 127.0.0.9 are ignored: the host is configured at 127.0.0.1.");
+    EXPECT_EQ(link.host_endpoint(), kHost);
+
+    // The host itself, from any port, on either socket.
+    factory.made[0]->Inject({0, 1, 0, kFlagFault, 0, 0}, Endpoint{kHost.address, 40000});
+    factory.made[1]->Inject({0, 1, 0, kFlagFault, 0, 0}, Endpoint{kHost.address, 16816});
+    ASSERT_TRUE(Handled(4, 2));
+    EXPECT_EQ(link.host_endpoint(), kHost);
+    link.SendPlain(std::vector<uint8_t>{14, 0, 0, 14, 0});
+    EXPECT_EQ(Sent().back().to, kHost);
+
+    // A firmware job's device is heard while the job talks to it, and no longer.
     link.SetHostEndpointAddress(0x7F000042);
-    factory.made[0]->Inject({0, 1, 0, 0, 0, 0}, a);
-    ASSERT_TRUE(bus.WaitFor(WM_STATUS_CHANGED, 2, std::chrono::milliseconds(5000)));
-    EXPECT_EQ(link.host_endpoint(), (Endpoint{0x7F000042, a.port}));
-    link.SetHostEndpoint(a);
-    const Endpoint b{0x7F000006, 17001};
-    factory.made[0]->Inject({0, 1, 0, 0, 0, 0}, b);
-    ASSERT_TRUE(bus.WaitFor(WM_STATUS_CHANGED, 3, std::chrono::milliseconds(5000)));
-    EXPECT_EQ(link.host_endpoint(), b);
+    factory.made[0]->Inject({0, 1, 0, 0, 0, 0}, Endpoint{0x7F000042, 16888});
+    ASSERT_TRUE(Handled(4, 3));
+    link.SetHostEndpoint(kHost);
+    factory.made[0]->Inject({0, 1, 0, 0, 0, 0}, Endpoint{0x7F000042, 16888});
+    ASSERT_TRUE(Handled(5, 3));
+    EXPECT_EQ(prompter.told().size(), 1u);
+}
+
+TEST_F(TrustFixture, AnAnswerCompletesOnlyTheRequestItAnswersFromWhereItWent) {
+    HostLink& link = core.link();
+    Datagram d{};
+    Script(ACK_RESET, 0, 0, kOther);
+    EXPECT_EQ(link.SendWithAck(ACK_RESET, d, 10), -1);  // answered from elsewhere only
+
+    // The host acknowledges ACK / RESET late: during the next request, a
+    // block chunk the host never acknowledges.
+    Script(ACK_RESET, 1, 1);
+    Script(BLOCK_WRITE, 2);
+    EXPECT_EQ(link.SendWithAck(ACK_RESET, d, 10), -1);
+    EXPECT_EQ(link.SendWithAck(BLOCK_WRITE, d, 20), -1);
+
+    // An acknowledgement that names no request (a host that does not repeat
+    // the op) still counts when it comes from the host.
+    Script(SET_CLOCK, 0, 0, std::nullopt, std::vector<uint8_t>{3, 0, 0});
+    EXPECT_EQ(link.SendWithAck(SET_CLOCK, d, 10), 0);
+}
+
+TEST_F(TrustFixture, DevicesAreHeardOnlyWhileADiscoveryIsOpen) {
+    HostLink& link = core.link();
+    const std::vector<uint8_t> announce = {DEVICE_INFO, 1, 0, 127, 0, 0, 50, 1, 2};
+    factory.made[1]->Inject(announce, Endpoint{0x7F000032, 16816});
+    ASSERT_TRUE(Handled(1, 0));
+    EXPECT_EQ(core.devices().Entries().size(), 0u);
+
+    Script(DISCOVER, 0, 0, 0x7F000032, announce);
+    Datagram d{};
+    EXPECT_EQ(link.SendWithAck(DISCOVER, d, 3), 0);  // the device's announcement answers it
+    EXPECT_EQ(core.devices().Entries().size(), 1u);
+    EXPECT_EQ(link.host_endpoint(), kHost);  // an announcement never moves the endpoint
+    // Anything else from the device is still not heard.
+    factory.made[1]->Inject({0, 1, 0, 0, 0, 0}, Endpoint{0x7F000032, 16816});
+    ASSERT_TRUE(Handled(2, 0));
+}
+
+TEST_F(TrustFixture, EndingADiscoveryWaitNeverEndsAnotherRequestsWait) {
+    HostLink& link = core.link();
+    Script(FW_CHUNK, 2);
+    Script(DISCOVER, 2);
+    {
+        // "Exit" is pressed while each request waits.
+        std::lock_guard lock(factory.network->mutex);
+        factory.network->on_send = [&link](uint8_t) { link.EndWaitFor(DISCOVER); };
+    }
+    Datagram d{};
+    EXPECT_EQ(link.SendWithAck(FW_CHUNK, d, 10), -1);  // the chunk was never acknowledged
+    EXPECT_EQ(link.SendWithAck(DISCOVER, d, 3), 0);    // "Exit" ends its own discovery
+    std::lock_guard lock(factory.network->mutex);
+    factory.network->on_send = nullptr;
 }
 
 }  // namespace

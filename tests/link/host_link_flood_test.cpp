@@ -113,9 +113,10 @@ TEST_F(HostLinkFloodTest, SocketsAreRecreatedUnderAFloodAndReceivingGoesOn) {
     ASSERT_TRUE(marker_sender->Bind({kLoopback, 0}));
     uint16_t marker = 0;
     Flooder flood(host_port, group);
-    // The flood's acknowledgements reach the console.
-    link.ack_event().Clear();
-    ASSERT_TRUE(link.ack_event().WaitFor(5000ms));
+    // The flood's acknowledgements reach the console: they answer a
+    // heartbeat sent with a wait.
+    Datagram d{};
+    ASSERT_EQ(link.SendWithAck(HEARTBEAT, d, 5), 0);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         link.RecreateSockets();

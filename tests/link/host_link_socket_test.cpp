@@ -102,12 +102,14 @@ TEST_F(SocketLinkTest, StaleAcknowledgementDoesNotCompleteTheNextRequest) {
     Responder host(Responder::Mode::kSilent);
     auto core = Open(Timings::Scaled(0.02), host.port());
     HostLink& link = core->link();
-    // An acknowledgement arrives while nothing waits.
+    // An acknowledgement arrives while nothing waits (then a status, to know
+    // it was handled).
     const uint8_t stray[3] = {15, 0, 0};
     host.socket().SendTo({kLoopback, link.host_socket_port()}, stray);
-    for (int i = 0; i < 5000 && !link.ack_event().IsSignalled(); ++i)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(link.ack_event().IsSignalled());
+    const uint8_t status[6] = {0, 1, 0, 0, 0, 0};
+    host.socket().SendTo({kLoopback, link.host_socket_port()}, status);
+    ASSERT_TRUE(bus.WaitFor(WM_STATUS_CHANGED, 1, 5000ms));
+    EXPECT_FALSE(link.ack_event().IsSignalled());
     Datagram d{};
     EXPECT_EQ(link.SendWithAck(SET_CLOCK, d, 10), -1);
 }
@@ -128,20 +130,48 @@ TEST_F(SocketLinkTest, FirmwareChunkWaitsLongerThanOtherRequests) {
     EXPECT_EQ(host.received(), 3);
 }
 
-TEST_F(SocketLinkTest, RequestsGoToTheLastSender) {
-    Responder first(Responder::Mode::kSilent);
-    Responder second(Responder::Mode::kAckAtOnce);
-    auto core = Open(Timings{}, first.port());
+TEST_F(SocketLinkTest, RequestsStayWithTheConfiguredHostWhoeverElseSpeaks) {
+    Responder configured(Responder::Mode::kSilent);
+    Responder other_port(Responder::Mode::kAckAtOnce);
+    auto core = Open(Timings::Scaled(0.02), configured.port());
     HostLink& link = core->link();
+    // The host's address from another port is heard; another address is not.
     const uint8_t reply[2] = {14, 1};
-    second.socket().SendTo({kLoopback, link.host_socket_port()}, reply);
-    for (int i = 0; i < 5000 && link.host_endpoint().port != second.port(); ++i) {
+    other_port.socket().SendTo({kLoopback, link.host_socket_port()}, reply);
+    auto forger = PosixUdpSocket::Create();
+    ASSERT_TRUE(forger->Bind({0x7F000009, 0}));
+    const uint8_t status[6] = {0, 1, 0, kFlagFault, 0x00, 0xC0};
+    ASSERT_TRUE(forger->SendTo({kLoopback, link.host_socket_port()}, status));
+    for (int i = 0; i < 5000 && link.foreign_datagrams() == 0; ++i)
         std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(link.foreign_datagrams(), 1u);
+    {
+        auto lock = core->model().Lock();
+        EXPECT_EQ(core->model().live.system_flags, 0);
     }
     Datagram d{};
-    EXPECT_EQ(link.SendWithAck(ACK_RESET, d, 10), 0);
-    EXPECT_EQ(second.received(), 1);
-    EXPECT_EQ(first.received(), 0);
+    EXPECT_EQ(link.SendWithAck(ACK_RESET, d, 10), -1);
+    EXPECT_EQ(link.host_endpoint(), (Endpoint{kLoopback, configured.port()}));
+    EXPECT_EQ(other_port.received(), 0);
+    for (int i = 0; i < 2000 && configured.received() < 2; ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(configured.received(), 2);
+}
+
+TEST_F(SocketLinkTest, APortInUseIsSaidWithItsNumberAndTheSystemsReason) {
+    auto taken = PosixUdpSocket::Create();
+    ASSERT_TRUE(taken->Bind({0, 0}));
+    const uint16_t port = taken->LocalEndpoint().port;
+    NetworkSettings settings;
+    settings.pc_udp_port = std::to_string(port);
+    settings.qavo_host_ip = kLoopback;
+    ConsoleCore core(ConsoleCoreDeps{factory, prompter, bus, Timings{}, record_exit,
+                                     HostLink::Options{.group_port = 0}});
+    core.Start(settings);
+    EXPECT_EQ(exit_codes, std::vector<int>{-1});
+    ASSERT_FALSE(prompter.asked().empty());
+    EXPECT_EQ(prompter.asked()[0].text, "Create socket failure\n\nUDP port " +
+                                            std::to_string(port) + ": Address already in use");
 }
 
 TEST_F(SocketLinkTest, GroupSocketReceivesTheMulticastGroup) {

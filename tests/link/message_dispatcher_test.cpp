@@ -20,9 +20,11 @@ constexpr auto kView = UiTarget::kActiveView;
 class DispatcherTest : public ::testing::Test {
   protected:
     void Feed(const Bytes& d) { dispatcher.Dispatch(d); }
+    // The counts confirmed with the host, which the status is read with.
     void SetCounts(uint32_t hosts, uint32_t consoles) {
         model.image.Set(fields::host_count, hosts);
         model.image.Set(fields::paging_count, consoles);
+        model.confirmed = ConfirmedEquipment::Of(model.image);
     }
     bool Acked() { return ack.WaitFor(std::chrono::milliseconds(0)); }
     std::vector<WindowMessage> ViewNotes() const { return bus.To(kView); }
@@ -81,17 +83,35 @@ TEST_F(DispatcherTest, InputStatusCopiesFlagsAndContactsOfCountedHosts) {
     EXPECT_EQ(model.live.system_flags, kFlagFault);
     EXPECT_EQ(model.live.contact_inputs[0], 0xC000);
     EXPECT_EQ(model.live.contact_inputs[1], 0x0009);
-    EXPECT_EQ(model.live.contact_inputs[2], 0);  // beyond host_count: not copied
-    EXPECT_EQ(ViewNotes(), std::vector<WindowMessage>{WM_STATUS_CHANGED});
+    // A third host's contacts: beyond the hosts held, not copied, and the
+    // console notes that the host holds another configuration.
+    EXPECT_EQ(model.live.contact_inputs[2], 0);
+    EXPECT_TRUE(model.live.layout_mismatch);
+    EXPECT_EQ(model.live.reported_hosts, 3u);
+    EXPECT_EQ(ViewNotes(), (std::vector<WindowMessage>{WM_STATUS_CHANGED, WM_FLAGS_CHANGED}));
     EXPECT_EQ(bus.To(UiTarget::kNavigationPane), std::vector<WindowMessage>{WM_STATE_ICON});
     EXPECT_FALSE(Acked());
 }
 
-TEST_F(DispatcherTest, InputStatusShorterThanItsHostsIsDroppedWhole) {
+TEST_F(DispatcherTest, InputStatusForOtherHostCountsKeepsItsFlagsAndContacts) {
     SetCounts(3, 1);
-    Feed({0, 1, 0, kFlagFault, 1, 0, 2, 0});  // two hosts' contacts where three are counted
-    EXPECT_EQ(model.live, LiveStatus{});
-    EXPECT_TRUE(bus.notes().empty());
+    // Two hosts' contacts where three are held: the flags and both hosts
+    // count, and the console notes that the host holds another configuration.
+    Feed({0, 1, 0, kFlagFault, 1, 0, 2, 0});
+    EXPECT_EQ(model.live.system_flags, kFlagFault);
+    EXPECT_EQ(model.live.contact_inputs[0], 1);
+    EXPECT_EQ(model.live.contact_inputs[1], 2);
+    EXPECT_TRUE(model.live.layout_mismatch);
+    EXPECT_EQ(model.live.reported_hosts, 2u);
+    // Four hosts' contacts: the three held are read.
+    Feed({0, 1, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0});
+    EXPECT_EQ(model.live.contact_inputs[2], 3);
+    EXPECT_EQ(model.live.contact_inputs[3], 0);
+    EXPECT_EQ(model.live.reported_hosts, 4u);
+    // The layout held again: the console's own fault clears.
+    Feed({0, 1, 0, 0, 1, 0, 2, 0, 3, 0});
+    EXPECT_FALSE(model.live.layout_mismatch);
+    EXPECT_EQ(model.live.reported_hosts, 3u);
 }
 
 struct StatusCase {
@@ -234,34 +254,173 @@ TEST_F(DispatcherTest, HostStatusSections) {
     }
 }
 
-TEST_F(DispatcherTest, HostStatusCutShortIsDroppedWhole) {
-    SetCounts(2, 1);
-    const Bytes cases[] = {
-        {1, 1, 0, 1},                          // no mask
-        {1, 1, 0, 1, 0x04, 1, 2, 3, 4, 5, 6},  // two hosts' lines need 8 bytes
-        {1, 1, 0, 1, 0x03, 0xFF, 0xFF, 1, 2},  // counts section cut
-        {1, 1, 5, 1, 0x04, 1, 2},              // selector lines need 3 bytes
-    };
-    for (const Bytes& d : cases) {
-        Feed(d);
-        EXPECT_EQ(model.live, LiveStatus{});
-    }
-    EXPECT_TRUE(bus.notes().empty());
+TEST_F(DispatcherTest, StatusIsReadWithTheCountsConfirmedNotTheEditorsImage) {
+    SetCounts(3, 1);
+    // An editor's "OK" (or an import, or a failed write) changes the image only.
+    model.image.Set(fields::host_count, 4);
+    model.image.Set(fields::paging_count, 2);
+    Bytes d = {1, 1, 0, kFlagFault, 0x04 | 0x20};
+    for (int h = 0; h < 3; ++h)
+        d.insert(d.end(), {0, 0, 0, 0});
+    d[5 + 4 * 1 + 1] = 0x08;  // host 2, zone 3, line B open
+    d.push_back(0x09);        // the one paging console
+    Feed(d);
+    EXPECT_EQ(model.live.system_flags, kFlagFault);
+    EXPECT_EQ(model.live.ZoneLine(1, 2, SpeakerLine::kB), LineState::kOpen);
+    EXPECT_EQ(model.live.paging_state[0], 0x09);
+    EXPECT_FALSE(model.live.layout_mismatch);
+    EXPECT_EQ(ViewNotes(), (std::vector<WindowMessage>{WM_STATUS_CHANGED, WM_FLAGS_CHANGED}));
 }
 
-TEST_F(DispatcherTest, CountsOutOfRangeNeverReachPastTheArrays) {
-    // host_count 200: sections are laid out for 200 hosts, 20 are kept.
-    SetCounts(200, 1);
-    Bytes d = {1, 1, 0, 0, 0x01};
+struct LayoutCase {
+    const char* name;
+    Bytes datagram;
+    std::function<void(const LiveStatus&)> check;
+    bool hosts_differ;
+    bool consoles_differ;
+    unsigned reported_hosts = 0;  // where they differ
+    unsigned reported_consoles = 0;
+};
+
+TEST_F(DispatcherTest, StatusLaidOutForOtherCountsIsReadAsFarAsItCanBeAndNoted) {
+    // Held: 2 hosts and 1 console.
+    auto lines = [](int hosts) {
+        Bytes d;
+        for (int h = 0; h < hosts; ++h)
+            d.insert(d.end(), {0, 0, 0, static_cast<uint8_t>(0x20 + h)});
+        return d;
+    };
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes d;
+        for (const Bytes& p : parts)
+            d.insert(d.end(), p.begin(), p.end());
+        return d;
+    };
+    const std::vector<LayoutCase> cases = {
+        {"no mask: the flags alone",
+         {1, 1, 0, kFlagFault},
+         [](const LiveStatus& l) { EXPECT_EQ(l.system_flags, kFlagFault); },
+         false,
+         false},
+        {"lines of three hosts", join({{1, 1, 0, kFlagFault, 0x04}, lines(3)}),
+         [](const LiveStatus& l) {
+             EXPECT_EQ(l.system_flags, kFlagFault);
+             EXPECT_EQ(l.zone_lines[2][3], 0x22);
+         },
+         true, false, 3},
+        {"host state, lines and equipment of four hosts",
+         join({{1, 1, 0, 0, 0x45, 1, 2, 3, 4}, lines(4), {9, 9, 9, 7}}),
+         [](const LiveStatus& l) {
+             EXPECT_EQ(l.host_state[3], 4);
+             EXPECT_EQ(l.zone_lines[3][3], 0x23);
+             EXPECT_EQ(l.host_config[3], 7);
+         },
+         true, false, 4},
+        {"paging of three consoles after two hosts' state",
+         {1, 1, 0, 0, 0x21, 0xC1, 0xC2, 0x09, 0x0B, 0x0D},
+         [](const LiveStatus& l) {
+             EXPECT_EQ(l.host_state[1], 0xC2);
+             EXPECT_EQ(l.paging_state[2], 0x0D);
+         },
+         false,
+         true,
+         0,
+         3},
+        {"cut inside the lines: the counts before them still count",
+         {1, 1, 0, kFlagFault, 0x06, 3, 4, 5, 6, 1, 2, 3},
+         [](const LiveStatus& l) {
+             EXPECT_EQ(l.qavo_message_count, 3);
+             EXPECT_EQ(l.message_count, 6);
+             EXPECT_EQ(l.zone_lines[0], (std::array<uint8_t, 4>{}));
+         },
+         true,
+         false,
+         0},
+        {"selector 4 names a host beyond those held",
+         {1, 1, 4, kFlagFault, 0x04, 0x02, 0, 0},
+         [](const LiveStatus& l) { EXPECT_EQ(l.zone_lines[3][0], 0x02); },
+         true,
+         false,
+         0},
+        {"selector 2 cut in its lines: the state before them counts",
+         {1, 1, 2, 0, 0x05, 0x41, 1},
+         [](const LiveStatus& l) {
+             EXPECT_EQ(l.host_state[1], 0x41);
+             EXPECT_EQ(l.zone_lines[1], (std::array<uint8_t, 4>{}));
+         },
+         false,
+         false},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.live.ApplyDefaults();
+        SetCounts(2, 1);
+        Feed(c.datagram);
+        c.check(model.live);
+        EXPECT_EQ(model.live.hosts_differ, c.hosts_differ);
+        EXPECT_EQ(model.live.consoles_differ, c.consoles_differ);
+        EXPECT_EQ(model.live.layout_mismatch, c.hosts_differ || c.consoles_differ);
+        if (c.hosts_differ) {
+            EXPECT_EQ(model.live.reported_hosts, c.reported_hosts);
+        }
+        if (c.consoles_differ) {
+            EXPECT_EQ(model.live.reported_consoles, c.reported_consoles);
+        }
+    }
+}
+
+TEST_F(DispatcherTest, TheHostCountOfTheInputStatusTellsTheLayoutOfTheHostStatus) {
+    SetCounts(3, 1);
+    // The host has 4 hosts and 1 console; its whole status (0x7F) would
+    // also fit 3 hosts and 9 consoles, but its INPUT_STATUS came first.
+    Feed({0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Bytes d = {1, 1, 0, 0, 0x7F};
+    for (int h = 0; h < 4; ++h)
+        d.push_back(0xC0);            // host state
+    d.insert(d.end(), {1, 1, 2, 0});  // counts
+    for (int h = 0; h < 4; ++h)
+        d.insert(d.end(), {0, 0, 0, 0});  // lines
+    d[5 + 4 + 4 + 4 * 3] = 0x02;          // host 4, zone 1, line A open
+    for (int h = 0; h < 4 * 2; ++h)
+        d.push_back(0);  // sources, zones on air
+    d.push_back(0x09);   // paging
+    for (int h = 0; h < 4; ++h)
+        d.push_back(0);  // equipment
+    Feed(d);
+    EXPECT_EQ(model.live.ZoneLine(3, 0, SpeakerLine::kA), LineState::kOpen);
+    EXPECT_EQ(model.live.paging_state[0], 0x09);
+    EXPECT_TRUE(model.live.hosts_differ);
+    EXPECT_EQ(model.live.reported_hosts, 4u);
+    EXPECT_FALSE(model.live.consoles_differ);
+}
+
+TEST_F(DispatcherTest, HostsAndConsolesAreNotedApart) {
+    SetCounts(2, 1);
+    Feed({1, 1, 0, 0, 0x20, 1, 2, 3});  // three consoles
+    EXPECT_TRUE(model.live.consoles_differ);
+    // A datagram laid out by the host count alone fits: the consoles stay noted.
+    Feed({0, 1, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(model.live.layout_mismatch);
+    EXPECT_FALSE(model.live.hosts_differ);
+    bus.Clear();
+    Feed({1, 1, 0, 0, 0x20, 1});  // one console again
+    EXPECT_FALSE(model.live.layout_mismatch);
+    // The fault of its own went: the views and the warning hear of it.
+    EXPECT_EQ(ViewNotes(), (std::vector<WindowMessage>{WM_STATUS_CHANGED, WM_FLAGS_CHANGED}));
+}
+
+TEST_F(DispatcherTest, NoLayoutEverReachesPastTheArrays) {
+    SetCounts(20, 32);
+    // Laid out for 200 hosts: no count up to 20 fits; only the flags count.
+    Bytes d = {1, 1, 0, kFlagFault, 0x01};
     for (int h = 0; h < 200; ++h)
         d.push_back(static_cast<uint8_t>(h));
     Feed(d);
-    EXPECT_EQ(model.live.host_state[19], 19);
-    Feed({1, 1, 0, 0, 0x01, 1, 2, 3});  // far too short for 200 hosts
-    EXPECT_EQ(model.live.host_state[0], 0);
+    EXPECT_EQ(model.live.system_flags, kFlagFault);
+    EXPECT_EQ(model.live.host_state, (std::array<uint8_t, kMaxHosts>{}));
+    EXPECT_TRUE(model.live.layout_mismatch);
+    EXPECT_EQ(model.live.reported_hosts, 0u);
 
-    // paging_count near 2^32: no datagram can hold the section.
-    SetCounts(1, 0xFFFFFFFF);
     Bytes p(1500, 0x33);
     p[0] = 1;
     p[1] = 1;
@@ -270,11 +429,11 @@ TEST_F(DispatcherTest, CountsOutOfRangeNeverReachPastTheArrays) {
     Feed(p);
     EXPECT_EQ(model.live.paging_state[0], 0);
 
-    SetCounts(255, 1);
     Bytes input(4 + 2 * 255, 0x01);
     input[0] = 0;
     Feed(input);
     EXPECT_EQ(model.live.contact_inputs[19], 0x0101);
+    EXPECT_EQ(model.live.reported_hosts, 0u);
 }
 
 TEST_F(DispatcherTest, RelayStatusCopiesThenCompletes) {
@@ -333,10 +492,12 @@ Bytes BlockChunk(uint8_t kind, uint8_t id, uint8_t more, uint16_t offset, const 
 TEST_F(DispatcherTest, BlockDataCopiesStepsAndCompletesOnTheLastChunk) {
     BeginProgress(progress, bus, ProgressState::kReadingParameters, 56);
     bus.Clear();
+    dispatcher.ExpectBlock(kGroupsBlock);
     Feed(BlockChunk(1, kGroupsBlock, 1, 2400, {'L', 'o', 'b', 'b', 'y', 0}));
     EXPECT_EQ(model.image.GetName(fields::group_name, 0), "Lobby");
     EXPECT_FALSE(Acked());
     EXPECT_EQ(progress.progress_count, 1);
+    dispatcher.ExpectBlock(kEquipmentBlock);
     Feed(BlockChunk(1, kEquipmentBlock, 0, 0, {4, 12}));
     EXPECT_TRUE(Acked());
     EXPECT_EQ(model.image.host_count(), 4u);
@@ -353,27 +514,63 @@ TEST_F(DispatcherTest, BlockDataCopiesStepsAndCompletesOnTheLastChunk) {
     EXPECT_EQ(progress.progress_count, 0);
 }
 
+TEST_F(DispatcherTest, BlockDataIsTakenOnlyForTheBlockBeingRead) {
+    BeginProgress(progress, bus, ProgressState::kReadingParameters, 56);
+    const Bytes twenty_hosts = BlockChunk(1, kEquipmentBlock, 0, 0, {20, 12});
+    for (int expected : {-1, int{kGroupsBlock}}) {
+        SCOPED_TRACE(expected);
+        dispatcher.ExpectBlock(expected);
+        Feed(twenty_hosts);
+        EXPECT_EQ(model.image, ParamImage{});
+        EXPECT_EQ(progress.progress_count, 0);
+        EXPECT_FALSE(Acked());
+    }
+    dispatcher.ExpectBlock(kEquipmentBlock);
+    Feed(twenty_hosts);
+    EXPECT_EQ(model.image.host_count(), 20u);
+    dispatcher.ExpectBlock(-1);  // the read is over: a late copy changes nothing
+    Feed(BlockChunk(1, kEquipmentBlock, 0, 0, {4, 12}));
+    EXPECT_EQ(model.image.host_count(), 20u);
+}
+
+TEST_F(DispatcherTest, AnAnswerThatMayNotCompleteAppliesButCompletesNothing) {
+    dispatcher.ExpectBlock(kEquipmentBlock);
+    dispatcher.Dispatch(BlockChunk(1, kEquipmentBlock, 0, 0, {4, 12}), false);
+    EXPECT_EQ(model.image.host_count(), 4u);
+    dispatcher.Dispatch(Bytes{10, 0, 0}, false);
+    dispatcher.Dispatch(Bytes{IMPEDANCE_LEVEL, 1, 0, 0, 2}, false);
+    EXPECT_EQ(model.live.impedance_level, 2);
+    EXPECT_FALSE(Acked());
+    dispatcher.Dispatch(Bytes{10, 0, 0}, true);
+    EXPECT_TRUE(Acked());
+}
+
 TEST_F(DispatcherTest, BlockDataEdgeCases) {
     BeginProgress(progress, bus, ProgressState::kReadingParameters, 56);
+    dispatcher.ExpectBlock(kEquipmentBlock);
     // An echo of a write (byte 3 = 0): nothing at all.
     Feed(BlockChunk(0, kEquipmentBlock, 0, 0, {9, 9}));
     EXPECT_EQ(model.image, ParamImage{});
     EXPECT_EQ(progress.progress_count, 0);
     EXPECT_FALSE(Acked());
     // An unknown block id: nothing copied, but stepped and completed.
+    dispatcher.ExpectBlock(7);
     Feed(BlockChunk(1, 7, 0, 0, {9, 9}));
     EXPECT_EQ(model.image, ParamImage{});
     EXPECT_EQ(progress.progress_count, 1);
     EXPECT_TRUE(Acked());
     // A chunk reaching past its block is cut at the block's end.
+    dispatcher.ExpectBlock(kEquipmentBlock);
     Feed(BlockChunk(1, kEquipmentBlock, 1, 40, {1, 2, 3, 4, 5, 6, 7, 8}));
     auto eq = model.image.Block(kEquipmentBlock);
     EXPECT_EQ(eq[40], 1);
     EXPECT_EQ(eq[44], 5);
     // A chunk starting past its block copies nothing.
+    dispatcher.ExpectBlock(kReservedBlock);
     Feed(BlockChunk(1, kReservedBlock, 1, 40, {1, 2, 3}));
     EXPECT_TRUE(std::all_of(model.image.Block(kReservedBlock).begin(),
                             model.image.Block(kReservedBlock).end(), [](uint8_t b) { return !b; }));
+    dispatcher.ExpectBlock(kEquipmentBlock);
     // A length that claims more bytes than the datagram holds: dropped whole.
     Bytes lying = BlockChunk(1, kEquipmentBlock, 0, 0, {7, 7});
     WriteLe16(&lying[6], 1000);
@@ -394,16 +591,60 @@ Bytes LogChunk(uint8_t kind, uint16_t number, uint16_t offset, const Bytes& data
 }
 
 TEST_F(DispatcherTest, LogDataCopiesAndTheLastChunkRebuildsTheView) {
+    dispatcher.BeginLogTransfer();
     Feed(LogChunk(2, 1, 0, {2, 0, 0, 0, 6}));
     EXPECT_EQ(model.live.HostLogRecordCount(), 2u);
     EXPECT_TRUE(ViewNotes().empty());
     Feed(LogChunk(2, 0, 4, {7}));
     EXPECT_EQ(model.live.host_log[4], 7);
     EXPECT_EQ(ViewNotes(), std::vector<WindowMessage>{WM_HOST_LOG_RECEIVED});
+    dispatcher.BeginLogTransfer();
     Feed(LogChunk(0, 0, 0, {9, 9}));  // not log data, but the end marker still counts
     EXPECT_EQ(model.live.host_log[0], 2);
     EXPECT_EQ(ViewNotes().size(), 2u);
     EXPECT_FALSE(Acked());
+}
+
+TEST_F(DispatcherTest, LogDataIsTakenOnlyWhileTheLogIsRead) {
+    const Bytes forged = LogChunk(2, 0, 0, {1, 0, 0, 0, 0x66});
+    Feed(forged);  // nobody asked: the log and the view stay as they are
+    dispatcher.BeginLogTransfer(std::chrono::steady_clock::now() - std::chrono::seconds(1));
+    Feed(forged);  // the read's window is over
+    EXPECT_EQ(model.live.host_log, LiveStatus{}.host_log);
+    EXPECT_TRUE(ViewNotes().empty());
+    dispatcher.BeginLogTransfer();
+    Feed(forged);
+    EXPECT_EQ(model.live.HostLogRecordCount(), 1u);
+    Feed(LogChunk(2, 0, 0, {3, 0}));  // after the last chunk, nothing more
+    EXPECT_EQ(model.live.HostLogRecordCount(), 1u);
+}
+
+TEST_F(DispatcherTest, LogChunksArePlacedRightInAnyOrderAroundTheWrap) {
+    Bytes log(kHostLogSize);
+    std::iota(log.begin(), log.end(), uint8_t{1});
+    std::vector<Bytes> chunks;
+    uint16_t number = 1;
+    for (size_t offset = 0; offset < log.size(); offset += kChunkSize) {
+        const size_t n = std::min(kChunkSize, log.size() - offset);
+        const bool last = offset + n == log.size();
+        chunks.push_back(LogChunk(2, last ? 0 : number++, static_cast<uint16_t>(offset),
+                                  Bytes(log.begin() + offset, log.begin() + offset + n)));
+    }
+    // Neighbours swapped all along, the two around the wrap among them;
+    // after the wrap a chunk of the first half comes again (which an
+    // unwrapping that follows the order would put past the area). The last
+    // chunk still comes last.
+    const size_t wrap = 0x10000 / kChunkSize;  // the first chunk past 65535
+    std::vector<Bytes> order(chunks.begin(), chunks.end() - 1);
+    for (size_t i = 0; i + 1 < order.size(); i += 2)
+        std::swap(order[i], order[i + 1]);
+    std::swap(order[wrap - 1], order[wrap]);
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(wrap + 1), chunks[30]);
+    order.push_back(chunks.back());
+    dispatcher.BeginLogTransfer();
+    for (const Bytes& c : order)
+        Feed(c);
+    EXPECT_EQ(model.live.host_log, log);
 }
 
 TEST_F(DispatcherTest, AFullLogArrivesWholeAlthoughItsOffsetsWrap) {
@@ -419,6 +660,7 @@ TEST_F(DispatcherTest, AFullLogArrivesWholeAlthoughItsOffsetsWrap) {
     }
     EXPECT_EQ(model.live.host_log, log);
     // The next transfer starts from offset 0 again.
+    dispatcher.BeginLogTransfer();
     Feed(LogChunk(2, 0, 0, {0x55}));
     EXPECT_EQ(model.live.host_log[0], 0x55);
     EXPECT_EQ(model.live.host_log[65536], log[65536]);

@@ -391,5 +391,28 @@ TEST(FwDnLogic, ExitEndsOnlyTheDiscoveryWait) {
     }
 }
 
+TEST(FwDnLogic, RefreshIsRefusedWhileAnUpdateRuns) {
+    DeviceList devices;
+    Announce(devices, {kA});
+    FwDnLogic logic(devices);
+    logic.Open(true);
+    EXPECT_FALSE(logic.RefreshRefusal());
+    logic.FileChosen("/tmp/fw.bin");
+    logic.MoveToUpdate();
+    auto step = logic.Update();
+    ASSERT_TRUE(step.job);
+    CommandJob jobs;
+    JobHandle update = jobs.Queue(std::move(*step.job));
+    logic.UpdateQueued(update);
+    const auto refusal = logic.RefreshRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal,
+              (BoxRequest{"A firmware update is in progress: refresh the devices once it is over.",
+                          "Firmware download", BoxButtons::kOk, BoxIcon::kWarning, false}));
+    EXPECT_EQ(devices.Entries(), Strings{kA});  // the list the job works through stays
+    update->Finish(1);
+    EXPECT_FALSE(logic.RefreshRefusal());
+}
+
 }  // namespace
 }  // namespace qavo

@@ -95,11 +95,12 @@ TEST_F(FwDnTest, MainPath) {
     const size_t boxes = prompter.asked().size();
     Click("updateFirmwareButton");
     EXPECT_EQ(prompter.asked().size(), boxes);
-    auto jobs_queued = TakeJobs();
-    ASSERT_EQ(jobs_queued.size(), 1u);
-    EXPECT_EQ(jobs_queued[0].job_kind, JobKind::kFirmware);
-    EXPECT_EQ(jobs_queued[0].firmware_path, "/data/fw.bin");
-    EXPECT_EQ(jobs_queued[0].firmware_devices,
+    auto update = jobs.Take();
+    ASSERT_TRUE(update);
+    EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_EQ(update->job.job_kind, JobKind::kFirmware);
+    EXPECT_EQ(update->job.firmware_path, "/data/fw.bin");
+    EXPECT_EQ(update->job.firmware_devices,
               (std::vector<std::string>{"192.168.1.10 - Ver1.0", "192.168.1.9 - Ver1.0"}));
     EXPECT_EQ(dialog.updateList()->currentRow(), 0);
     EXPECT_TRUE(dialog.isVisible());  // usable while the job runs
@@ -107,9 +108,17 @@ TEST_F(FwDnTest, MainPath) {
     dialog.notify(WM_FIRMWARE_DEVICE, 1);
     EXPECT_EQ(dialog.updateList()->currentRow(), 1);
 
+    // While the update runs, "< Refresh" is refused and the lists stay.
+    Click("refreshButton");
+    EXPECT_EQ(LastBox().text,
+              "A firmware update is in progress: refresh the devices once it is over.");
+    EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_EQ(devices.Entries().size(), 2u);
+    update->ticket->Finish(1);
+
     // Discover anew: emptied, DISCOVER queued, later answers shown.
     Click("refreshButton");
-    jobs_queued = TakeJobs();
+    auto jobs_queued = TakeJobs();
     ASSERT_EQ(jobs_queued.size(), 1u);
     EXPECT_EQ(jobs_queued[0].job_op, DISCOVER);
     EXPECT_TRUE(devices.Entries().empty());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <ostream>
 
@@ -167,17 +169,23 @@ TEST(ActiveFaults, LinesReadAsTheLiveStatusReadsThem) {
     }
 }
 
-TEST(ActiveFaults, SnapshotTakesTheHostsAndWorkingZonesOfTheImage) {
+TEST(ActiveFaults, SnapshotTakesTheHostsAndWorkingZonesConfirmedWithTheHost) {
     ParamImage image;
     image.Set(fields::host_count, 2);
     image.Set(fields::zone_work_enable, 0x0F, 1);
+    const ConfirmedEquipment confirmed = ConfirmedEquipment::Of(image);
+    // The editors' working image changes after that: an "OK" that was
+    // never sent hides nothing.
+    image.Set(fields::host_count, 1);
+    image.Set(fields::zone_work_enable, 0x00, 1);
     LiveStatus live;
     live.system_flags = kFlagFault;
     live.host_state[1] = 0x42;
     live.host_config[0] = 0x0B;
     live.zone_lines[1][3] = 0x20;
     live.link_up = false;
-    const FaultSnapshot s = TakeFaultSnapshot(image, live);
+    live.layout_mismatch = true;
+    const FaultSnapshot s = TakeFaultSnapshot(confirmed, live);
     EXPECT_EQ(s.host_count, 2u);
     EXPECT_EQ(s.zone_work_enable[0], 0xFF);
     EXPECT_EQ(s.zone_work_enable[1], 0x0F);
@@ -186,6 +194,29 @@ TEST(ActiveFaults, SnapshotTakesTheHostsAndWorkingZonesOfTheImage) {
     EXPECT_EQ(s.host_config, live.host_config);
     EXPECT_EQ(s.zone_lines, live.zone_lines);
     EXPECT_FALSE(s.link_up);
+    EXPECT_TRUE(s.layout_mismatch);
+    const std::vector<FaultKey> faults = ActiveFaults(s);
+    EXPECT_TRUE(std::count(faults.begin(), faults.end(),
+                           FaultKey{FaultKind::kConfiguration, 0, 0, SpeakerLine::kA}));
+}
+
+TEST(LayoutMismatchText, SaysWhatTheHostsStatusIsLaidOutFor) {
+    ConfirmedEquipment held;
+    held.hosts = 3;
+    held.consoles = 1;
+    LiveStatus live;
+    live.hosts_differ = true;
+    live.reported_hosts = 4;
+    EXPECT_EQ(LayoutMismatchText(live, held),
+              "The host's status is laid out for 4 hosts and 1 paging consoles, while the "
+              "console holds 3 and 1: read the configuration from the host again.");
+    live.reported_hosts = 0;  // could not be told
+    live.consoles_differ = true;
+    live.reported_consoles = 5;
+    EXPECT_EQ(LayoutMismatchText(live, held),
+              "The host's status is laid out for another number of hosts and 5 paging "
+              "consoles, while the console holds 3 and 1: read the configuration from the host "
+              "again.");
 }
 
 TEST(FaultStatusText, CountOrNothing) {

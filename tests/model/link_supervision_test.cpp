@@ -8,6 +8,7 @@ namespace {
 struct TickCount {
     int heartbeats = 0;
     int shown = 0;
+    int status_reads = 0;
 };
 
 TickCount Ticks(LinkSupervision& s, int n, bool logged_in = true) {
@@ -16,6 +17,7 @@ TickCount Ticks(LinkSupervision& s, int n, bool logged_in = true) {
         auto r = s.Tick(logged_in);
         run.heartbeats += r.send_heartbeat;
         run.shown += r.show_link_state;
+        run.status_reads += r.read_status;
     }
     return run;
 }
@@ -26,6 +28,31 @@ TEST(LinkSupervision, HeartbeatEveryThirdTick) {
     EXPECT_EQ(Ticks(s, 2).heartbeats, 0);
     EXPECT_EQ(Ticks(s, 1).heartbeats, 1);
     EXPECT_EQ(Ticks(s, 9).heartbeats, 3);
+}
+
+TEST(LinkSupervision, TheWholeStatusIsReadEveryThirtyTicksWhileLoggedIn) {
+    SystemModel model;
+    LinkSupervision s(model);
+    EXPECT_EQ(Ticks(s, 29).status_reads, 0);
+    EXPECT_EQ(Ticks(s, 1).status_reads, 1);
+    EXPECT_EQ(Ticks(s, 90).status_reads, 3);  // with the link up or down alike
+    EXPECT_EQ(Ticks(s, 20).status_reads, 0);
+    // Logged out, nothing is read; a new login counts from its own read.
+    EXPECT_EQ(Ticks(s, 40, false).status_reads, 0);
+    EXPECT_EQ(Ticks(s, 29).status_reads, 0);
+    EXPECT_EQ(Ticks(s, 1).status_reads, 1);
+}
+
+TEST(LinkSupervision, TheMomentTheLinkWasLostIsKept) {
+    SystemModel model;
+    LinkSupervision s(model);
+    for (long long t = 1000; t < 1011; ++t)
+        s.Tick(true, t);
+    EXPECT_EQ(model.live.link_lost_at, 0);
+    EXPECT_TRUE(s.Tick(true, 1011).show_link_state);
+    EXPECT_EQ(model.live.link_lost_at, 1011);
+    s.Tick(true, 1040);  // staying down keeps the first moment
+    EXPECT_EQ(model.live.link_lost_at, 1011);
 }
 
 TEST(LinkSupervision, SilentHostGoesDownOnTheFourthStepAndStaysDown) {

@@ -11,6 +11,7 @@
 #include "main_frame_fixture.h"
 #include "persistence/journal_table.h"
 #include "shell/fault_warning.h"
+#include "shell/file_view.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {
@@ -121,23 +122,41 @@ TEST_F(MainFrameFaultTest, WarningSoundsUntilAckResetOrSilenceAndAgainForANewFau
 }
 
 TEST_F(MainFrameFaultTest, WithTheSoundOffTheWarningIsShownButNeverHeard) {
+    auto* off_pane = frame->faultWarning()->soundOffPane();
     ASSERT_TRUE(InMenu("&View", Setting()));
     ASSERT_TRUE(Setting()->isChecked());
-    Setting()->trigger();  // the installer turns it off
+    // Nobody logged in: refused, said, and nothing changes.
+    Setting()->trigger();
+    EXPECT_TRUE(Setting()->isChecked());
+    EXPECT_TRUE(off_pane->isHidden());
+    ASSERT_FALSE(prompter.asked().empty());
+    EXPECT_EQ(prompter.asked().back().text, kSoundSwitchRefused);
+    EXPECT_TRUE(LoadJournalPage(database, {}, std::nullopt, 1000).rows.empty());
+
+    LogIn();
+    Setting()->trigger();  // the operator turns it off
     EXPECT_FALSE(Setting()->isChecked());
+    EXPECT_FALSE(off_pane->isHidden());
+    EXPECT_EQ(off_pane->text(), "Fault warning sound off");
+    EXPECT_EQ(LastJournalRow(),
+              (std::pair<std::string, std::string>{"Fault warning sound", "off"}));
 
     Report(LineZone1);
     EXPECT_EQ(Pane(), "Fault: 1");
     EXPECT_TRUE(Silence()->isEnabled());
-    Make();  // the next start keeps the setting
+    Make();  // the next start keeps the setting, and says so
     EXPECT_FALSE(Setting()->isChecked());
+    EXPECT_FALSE(frame->faultWarning()->soundOffPane()->isHidden());
     Report(LineZone4);
     EXPECT_EQ(Pane(), "Fault: 1");
     EXPECT_EQ(sound.starts(), 0);
 
     // Turned on again, the warning still waiting is heard.
+    LogIn();
     Setting()->trigger();
     EXPECT_TRUE(sound.playing());
+    EXPECT_TRUE(frame->faultWarning()->soundOffPane()->isHidden());
+    EXPECT_EQ(LastJournalRow(), (std::pair<std::string, std::string>{"Fault warning sound", "on"}));
 }
 
 TEST_F(MainFrameFaultTest, ALinkThatGoesDownCountsAsTheMainHostOffLine) {
@@ -151,10 +170,36 @@ TEST_F(MainFrameFaultTest, ALinkThatGoesDownCountsAsTheMainHostOffLine) {
     ASSERT_EQ(frame->linkIcon(), kLinkIconDown);
     EXPECT_EQ(Pane(), "Fault: 1");
     EXPECT_TRUE(sound.playing());
-    sockets.made[0]->Inject({14, 1, 0, 14, 0}, Endpoint{0x7F000001, 16888});
+    sockets.made[0]->Inject({14, 1, 0, 14, 0}, Host());
     EXPECT_TRUE(PumpUntil([&] { return frame->linkIcon() == kLinkIconUp; }));
     EXPECT_EQ(Pane(), "");
     EXPECT_FALSE(sound.playing());  // the fault that started it has cleared
+}
+
+TEST_F(MainFrameFaultTest, AStatusLaidOutForAnotherConfigurationIsAFaultOfItsOwn) {
+    LogIn();
+    unsigned held;
+    {
+        auto lock = frame->model().Lock();
+        held = frame->model().confirmed.hosts;
+    }
+    const Endpoint host = Host();
+    // The host's contacts for one host more than the console holds.
+    std::vector<uint8_t> input = {0, 1, 0, 0};
+    input.resize(4 + 2 * (held + 1), 0);
+    sockets.made[0]->Inject(input, host);
+    ASSERT_TRUE(PumpUntil([&] { return Pane() == "Fault: 1"; }));
+    EXPECT_TRUE(frame->navigation()->stateFault());
+    EXPECT_TRUE(sound.playing());
+    const auto row = LastJournalRow();
+    EXPECT_EQ(row.first, "Configuration differs");
+    EXPECT_NE(row.second.find(std::to_string(held + 1) + " hosts"), std::string::npos)
+        << row.second;
+
+    input.resize(4 + 2 * held);
+    sockets.made[0]->Inject(input, host);
+    ASSERT_TRUE(PumpUntil([&] { return Pane().isEmpty(); }));
+    EXPECT_FALSE(frame->navigation()->stateFault());
 }
 
 }  // namespace

@@ -83,6 +83,10 @@ class MainFrameTest : public ::testing::Test {
         }
     }
 
+    // Where the host's datagrams come from: the configured host (anything
+    // else is dropped by the link).
+    Endpoint Host() const { return frame->link().host_endpoint(); }
+
     // Runs events until `done` holds or `limit` passes; whether it held.
     static bool PumpUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {

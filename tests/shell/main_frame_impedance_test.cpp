@@ -40,9 +40,9 @@ TEST_F(MainFrameTest, SensitivityDialogReadsFollowsTheHostAndSendsTheLevelOnOk) 
     EXPECT_EQ(frame->currentView(), kControlView);
 
     // The host reports its level, above the range: the list follows.
-    sockets.made[0]->Inject({IMPEDANCE_LEVEL, 1, 0, 0, 7}, Endpoint{0x7F000001, 16888});
+    sockets.made[0]->Inject({IMPEDANCE_LEVEL, 1, 0, 0, 7}, Host());
     EXPECT_TRUE(PumpUntil([&] { return dialog->levelList()->currentText() == "30%"; }));
-    sockets.made[0]->Inject({IMPEDANCE_LEVEL, 1, 0, 0, 1}, Endpoint{0x7F000001, 16888});
+    sockets.made[0]->Inject({IMPEDANCE_LEVEL, 1, 0, 0, 1}, Host());
     EXPECT_TRUE(PumpUntil([&] { return dialog->levelList()->currentText() == "15%"; }));
 
     dialog->levelList()->setCurrentIndex(3);
@@ -59,7 +59,7 @@ TEST_F(MainFrameTest, SensitivityDialogReadsFollowsTheHostAndSendsTheLevelOnOk) 
     EXPECT_TRUE(prompter.asked().empty());
 
     // A report after the dialog closed reaches no window.
-    sockets.made[0]->Inject({IMPEDANCE_LEVEL, 1, 0, 0, 2}, Endpoint{0x7F000001, 16888});
+    sockets.made[0]->Inject({IMPEDANCE_LEVEL, 1, 0, 0, 2}, Host());
     EXPECT_TRUE(PumpUntil([&] {
         auto lock = frame->model().Lock();
         return frame->model().live.impedance_level == 2;

@@ -84,13 +84,9 @@ TEST_F(MainFrameJournalTest, LoginsFailedAttemptsAndTheLogoutAreKeptWithTheNameG
 TEST_F(MainFrameJournalTest, CommandsOfTheMainWindowAreKeptAsTheyGoOut) {
     LogIn();
     Settle();
-    {
-        auto lock = frame->model().Lock();
-        frame->model().live.relay_outputs[1] = 0b0000'0101;
-    }
     const size_t rows = Journal().size();
     frame->handleMessage(WM_ACK_RESET, 0);
-    frame->handleMessage(WM_SET_RELAYS, 2);
+    frame->handleMessage(WM_SET_RELAYS, RelayRequest(2, 0b0000'0101));
     // The editors' sending step, as every "Application" ends.
     EXPECT_TRUE(SendFromEditor(frame->services(), WM_WRITE_GROUPS, 5000ms));
     Settle();
@@ -171,7 +167,7 @@ TEST_F(MainFrameJournalTest, AJournalThatCannotBeWrittenNeverHoldsUpTheCommand) 
 
     // ... then in the status bar, and the next command goes out all the same.
     sent = SentCount();
-    frame->handleMessage(WM_SET_RELAYS, 1);
+    frame->handleMessage(WM_SET_RELAYS, RelayRequest(1, 0));
     Settle();
     EXPECT_TRUE(Sent(SET_RELAYS, sent));
     EXPECT_EQ(prompter.asked().size(), boxes + 1);

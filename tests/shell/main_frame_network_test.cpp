@@ -96,7 +96,7 @@ TEST_F(MainFrameNetworkTest, ANewHostAddressGoesToTheOldHostFirst) {
     // A host on the loopback, so that the request has somewhere harmless to go.
     frame->link().settings().qavo_host_ip = 0x7F000001;
     frame->handleMessage(WM_RECREATE_SOCKETS, 0);
-    ASSERT_EQ(frame->link().host_endpoint(), (Endpoint{0x7F000001, 16888}));
+    ASSERT_EQ(frame->link().host_endpoint(), (Host()));
     Settle();
     const size_t sent_before = SentCount();
 
@@ -109,7 +109,7 @@ TEST_F(MainFrameNetworkTest, ANewHostAddressGoesToTheOldHostFirst) {
 
     const auto sent = SentTo(sent_before);
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent[0].to, (Endpoint{0x7F000001, 16888}));
+    EXPECT_EQ(sent[0].to, (Host()));
     EXPECT_EQ(sent[0].data, (std::vector<uint8_t>{NET_PARAMS, 0, 0, 1, 2, 0, 0, 127, 0, 255, 255,
                                                   255, 1, 99, 168, 192, 0x41, 0xF8}));
     EXPECT_EQ(StoredRow().qavo_host_ip, 0x7F000002u);

@@ -231,23 +231,23 @@ TEST_F(MainFrameTest, TheLogViewShowsTheHostLogAndEmptiesIt) {
     auto* list = log->findChild<QTreeWidget*>("logList");
     ASSERT_NE(list, nullptr);
 
+    // The view's menu asks the host for its log.
+    size_t before = SentCount();
+    log->contextMenu()->actions().at(0)->trigger();
+    Settle();
+    EXPECT_EQ(SentSince(before), (std::vector<std::vector<uint8_t>>{{11, 0, 0, 0}}));
+
     // A log of two records arrives in one last chunk.
     std::vector<uint8_t> chunk = {11, 1, 0, 2, 0, 0, 32, 0, 0, 0, 2, 0, 0, 0};
     for (uint8_t kind : {6, 3}) {
         const uint8_t record[14] = {kind, 0, 24, 5, 1, 8, 30, 0, 2, 0x18};
         chunk.insert(chunk.end(), std::begin(record), std::end(record));
     }
-    sockets.made[0]->Inject(chunk, Endpoint{0x7F000001, 16888});
+    sockets.made[0]->Inject(chunk, Host());
     PumpUntil([&] { return list->topLevelItemCount() >= 2; });
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(3),
               "Host 02 main amplifier normal,spare amplifier normal.");
-
-    // The view's menu asks the host for its log again.
-    size_t before = SentCount();
-    log->contextMenu()->actions().at(0)->trigger();
-    Settle();
-    EXPECT_EQ(SentSince(before), (std::vector<std::vector<uint8_t>>{{11, 0, 0, 0}}));
 
     // "Empty all log" empties the list and asks the host to clear its log.
     prompter.Script({BoxAnswer::kOk});
@@ -347,15 +347,15 @@ TEST_F(MainFrameTest, LinkGoesDownAfterFourSilentStepsAndUpOnAReply) {
     EXPECT_EQ(frame->linkIcon(), kLinkIconUp);
     frame->tick();  // the fourth heartbeat step without a reply
     EXPECT_EQ(frame->linkIcon(), kLinkIconDown);
-    sockets.made[0]->Inject({14, 1, 0, 14, 0}, Endpoint{0x7F000001, 16888});
+    sockets.made[0]->Inject({14, 1, 0, 14, 0}, Host());
     EXPECT_TRUE(PumpUntil([&] { return frame->linkIcon() == kLinkIconUp; }));
 }
 
 TEST_F(MainFrameTest, FaultBitSetsTheStateItemIcon) {
     LogIn();
-    sockets.made[0]->Inject({0, 1, 0, kFlagFault, 0, 0}, Endpoint{0x7F000001, 16888});
+    sockets.made[0]->Inject({0, 1, 0, kFlagFault, 0, 0}, Host());
     EXPECT_TRUE(PumpUntil([&] { return frame->navigation()->stateFault(); }));
-    sockets.made[0]->Inject({0, 1, 0, 0, 0, 0}, Endpoint{0x7F000001, 16888});
+    sockets.made[0]->Inject({0, 1, 0, 0, 0, 0}, Host());
     EXPECT_TRUE(PumpUntil([&] { return !frame->navigation()->stateFault(); }));
 }
 

@@ -54,6 +54,25 @@ TEST_F(SimPushTest, LineFaultIsPushedWithTheFaultBitAndItsNibble) {
     EXPECT_EQ(last[10], 0x08);
 }
 
+TEST_F(SimPushTest, ASkippedPushIsLostButAStatusReadTellsTheTruth) {
+    StartSim();
+    client_->DrainWithHeartbeat();
+    EXPECT_EQ(sim_->Command("skip-push 0").rfind("error:", 0), 0u);
+    ASSERT_EQ(sim_->Command("skip-push").rfind("ok", 0), 0u);
+    EXPECT_NE(sim_->Command("line 1 8 A open").find("not sent"), std::string::npos);
+    EXPECT_TRUE(client_->DrainWithHeartbeat().empty());  // the push is lost
+
+    client_->Send(ReadStatus());
+    EXPECT_EQ(client_->Next(), (Bytes{READ_STATUS, 0, 0}));
+    HostStatusSections s = NextPush(*client_);
+    EXPECT_EQ(s.flags & kFlagFault, kFlagFault);
+    EXPECT_EQ(s.zone_lines[3] & 0xF0, 0x20);  // zone 8, line A open
+
+    // Only one was skipped: the next change is pushed again.
+    ASSERT_EQ(sim_->Command("line 1 8 A normal").rfind("ok", 0), 0u);
+    EXPECT_EQ(NextPush(*client_).zone_lines[3], 0);
+}
+
 TEST_F(SimPushTest, PushGoesToTheLastRequesterOnly) {
     StartSim();
     TestClient other(sim_->port());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qavo::testing {
 
@@ -33,16 +34,38 @@ bool FakeUdpSocket::SetMulticastTtl(int ttl) {
 }
 
 bool FakeUdpSocket::SendTo(const Endpoint& to, std::span<const uint8_t> data) {
-    bool answer = false;
+    std::optional<std::pair<std::vector<uint8_t>, Endpoint>> late;
+    std::optional<Endpoint> answer_from;
+    std::vector<uint8_t> answer = {data.empty() ? uint8_t{0} : data[0], 0, 0};
+    std::function<void(uint8_t)> on_send;
     {
         std::lock_guard lock(network_->mutex);
         network_->sent.push_back({to, std::vector<uint8_t>(data.begin(), data.end())});
+        late = std::exchange(network_->held, std::nullopt);
         if (network_->auto_ack && network_->acks_left != 0 && !data.empty()) {
             if (network_->acks_left > 0) --network_->acks_left;
-            answer = true;
+            Endpoint from = to;
+            auto script = network_->scripts.find(data[0]);
+            if (script != network_->scripts.end()) {
+                if (script->second.from) from.address = *script->second.from;
+                if (script->second.reply) answer = *script->second.reply;
+                if (script->second.lose > 0) {
+                    --script->second.lose;
+                } else if (script->second.late > 0) {
+                    --script->second.late;
+                    network_->held = std::make_pair(answer, from);
+                } else {
+                    answer_from = from;
+                }
+            } else {
+                answer_from = from;
+            }
         }
+        on_send = network_->on_send;
     }
-    if (answer) Inject({data[0], 0, 0}, to);
+    if (on_send && !data.empty()) on_send(data[0]);
+    if (late) Inject(std::move(late->first), late->second);
+    if (answer_from) Inject(std::move(answer), *answer_from);
     return true;
 }
 

@@ -2,8 +2,11 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/udp_socket.h"
@@ -24,6 +27,24 @@ struct FakeNetwork {
     // acknowledgement {op, 0, 0}, as long as `acks_left` is not 0 (-1: no end).
     bool auto_ack = false;
     int acks_left = -1;
+    // Faults of the answers to one op (byte 0 of what is sent), one line of
+    // a test each: the next `lose` sends of it go unanswered, then the
+    // acknowledgements of the next `late` sends are held until the next
+    // datagram goes out (whatever it is), and every acknowledgement comes
+    // from `from` (another address) when set; `reply` answers in place of
+    // the acknowledgement when set.
+    struct OpScript {
+        int lose = 0;
+        int late = 0;
+        std::optional<uint32_t> from;
+        std::optional<std::vector<uint8_t>> reply;
+    };
+    std::map<uint8_t, OpScript> scripts;
+    // The acknowledgement held late, with where it comes from.
+    std::optional<std::pair<std::vector<uint8_t>, Endpoint>> held;
+    // Called with each datagram's op once it is sent, before it is answered
+    // (outside the lock): the sender's wait is in progress then.
+    std::function<void(uint8_t op)> on_send;
 };
 
 // A socket without a network: sends are recorded, receives come from Inject().
