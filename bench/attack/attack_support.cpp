@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -50,11 +51,12 @@ bool InPrivateNetworkNamespace() {
 }
 
 long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = -1;
-    if (!(statm >> size >> resident)) return -1;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
 }
 
 uint16_t FreeLoopbackPort() {

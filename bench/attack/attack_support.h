@@ -43,7 +43,7 @@ double Max(const std::vector<double>& values);
 // Finds out with a route look-up only: connecting a UDP socket sends nothing.
 bool InPrivateNetworkNamespace();
 
-// The resident memory of this process in KiB, from /proc/self/statm.
+// The resident memory of this process (VmRSS of /proc/self/status) in KiB.
 long ResidentKiB();
 
 // A port of 127.0.0.1 that nothing is bound to now.
