@@ -139,40 +139,48 @@ bool RunStatusFlood(const AttackConfig& config) {
 
     std::vector<long> rss(static_cast<size_t>(seconds_total) + 1, -1);
     rss[0] = ResidentKiB();
-    for (int second = 1; second <= seconds_total; ++second) {
-        const auto boundary = start + std::chrono::seconds(second);
-        while (Clock::now() < boundary)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        rss[static_cast<size_t>(second)] = ResidentKiB();
-    }
-    flooder.join();
-    const double flood_seconds = Millis(flood_end - start) / 1000;
-
+    // Each second of GUI round trips is judged a second after it ended (a
+    // probe that has not run by then counts with its age), then forgotten:
+    // the attack's own bookkeeping must not grow with the flood's length.
     bool gui_ok = true;
     double gui_worst = 0;
     // A line a second; in a flood of minutes, a line a minute with the
     // worst second of that minute.
     const int stride = settled_rule ? kSettleSeconds : 1;
     std::vector<double> period_trips;
+    period_trips.reserve(static_cast<size_t>(stride) * 200);
     double period_worst = 0;
-    for (int second = 1; second <= seconds_total; ++second) {
+    auto judge = [&](int second) {
         const auto from = start + std::chrono::seconds(second - 1);
-        const std::vector<double> trips = probe.RoundTrips(from, from + std::chrono::seconds(1));
+        const auto to = from + std::chrono::seconds(1);
+        const std::vector<double> trips = probe.RoundTrips(from, to);
+        probe.Forget(to);
         const double worst = Max(trips);
         gui_worst = std::max(gui_worst, worst);
         period_worst = std::max(period_worst, worst);
         period_trips.insert(period_trips.end(), trips.begin(), trips.end());
         if (trips.empty() || worst >= kGuiBoundMs) gui_ok = false;
-        if (second % stride != 0 && second != seconds_total) continue;
+        if (second % stride != 0 && second != seconds_total) return;
         std::printf(
             "  %s: %s %2d: rss %ld KiB, GUI round trip median %.2f ms, max %.2f ms "
             "(%zu probes)\n",
             kName, stride == 1 ? "second" : "minute", (second + stride - 1) / stride,
             rss[static_cast<size_t>(second)], Median(period_trips), period_worst,
             period_trips.size());
+        std::fflush(stdout);
         period_trips.clear();
         period_worst = 0;
+    };
+    for (int second = 1; second <= seconds_total; ++second) {
+        const auto boundary = start + std::chrono::seconds(second);
+        while (Clock::now() < boundary)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        rss[static_cast<size_t>(second)] = ResidentKiB();
+        if (second >= 2) judge(second - 1);
     }
+    flooder.join();
+    const double flood_seconds = Millis(flood_end - start) / 1000;
+    judge(seconds_total);
 
     // The datagrams already on their way are older than the change: let them
     // land, then the simulator reports a line fault on line B of zone 3 of
