@@ -63,6 +63,9 @@ struct AutoClockStep {
     friend bool operator==(const AutoClockStep&, const AutoClockStep&) = default;
 };
 
+// How far behind the PC's clock a scheduled moment may be and still be sent.
+inline constexpr long long kLatestClockSet = 60 * 60;
+
 // The automatic clock setting of the one-second tick. It fires when the
 // stored moment is reached: at that second, or at the next tick when the
 // moment fell between two ticks, be it that the timer drifted over its
@@ -73,8 +76,6 @@ struct AutoClockStep {
 // clock goes back and forth; a moment stored in the past never fires, nor
 // does a text that is not in the stored form (such as "2018/18/18 23:59:59"
 // or the time-only "23:59:59").
-inline constexpr long long kLatestClockSet = 60 * 60;
-
 class AutoClock {
   public:
     // `now`: the PC's time in seconds.
