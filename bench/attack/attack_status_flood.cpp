@@ -1,13 +1,17 @@
 // Attack (a): the console flooded with full HOST_STATUS datagrams, built as
-// the simulator builds them, at 100,000 a second for 10 s, half to its host
-// port and half to its group port (a free loopback port standing in for the
-// group's). Every second: the resident memory, and the round trip of tasks
-// posted to the GUI thread. After the flood the simulator reports a line
-// fault; the console must show that state within one second.
+// the simulator builds them, at 100,000 a second for 10 s (--rate and
+// --minutes change both), half to its host port and half to its group port
+// (a free loopback port standing in for the group's). Every second (every
+// minute in a flood of minutes): the resident memory, and the round trip of
+// tasks posted to the GUI thread. After the flood the simulator reports a
+// line fault; the console must show that state within one second.
 //
 // Held when the memory at the end is at most 32 MiB above the memory after
 // the first second, the GUI answered in every second in less than 1 s, and
-// the last state showed within 1 s.
+// the last state showed within 1 s. A flood of more than a minute must
+// also hold its memory after the first minute: at most 2 MiB of growth from
+// then to the end. The console runs in this process (with the simulator's
+// host and the flooder), so the memory is this process's VmRSS.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTreeWidget>
@@ -32,14 +36,20 @@ namespace qavo::attack {
 namespace {
 
 constexpr const char* kName = "status_flood";
-constexpr uint64_t kRate = 100000;
-// QAVO_ATTACK_FLOOD_SECONDS changes it, to watch the memory for longer.
-int FloodSeconds() {
+constexpr uint64_t kDefaultRate = 100000;
+// --minutes, or QAVO_ATTACK_FLOOD_SECONDS, changes it, to watch the memory
+// for longer.
+int FloodSeconds(const AttackConfig& config) {
+    if (config.flood_seconds > 0) return config.flood_seconds;
     const char* text = std::getenv("QAVO_ATTACK_FLOOD_SECONDS");
     const int seconds = text ? std::atoi(text) : 0;
     return seconds > 0 ? seconds : 10;
 }
 constexpr long kMarginKiB = 32 * 1024;
+// After its first minute a console under a steady flood has filled what it
+// caches; from then on its memory must hold.
+constexpr int kSettleSeconds = 60;
+constexpr long kSettledMarginKiB = 2 * 1024;
 constexpr double kGuiBoundMs = 1000;
 constexpr double kLastStateBoundMs = 1000;
 
@@ -50,8 +60,10 @@ int ZoneImage(ZoneList* zones, int row, int zone) {
 
 }  // namespace
 
-bool RunStatusFlood(const AttackConfig&) {
-    const int seconds_total = FloodSeconds();
+bool RunStatusFlood(const AttackConfig& config) {
+    const int seconds_total = FloodSeconds(config);
+    const uint64_t rate = config.flood_rate > 0 ? config.flood_rate : kDefaultRate;
+    const bool settled_rule = seconds_total > kSettleSeconds;
     // The largest system: 20 hosts and 32 paging consoles.
     sim::SimOptions options;
     options.port = 0;
@@ -89,7 +101,7 @@ bool RunStatusFlood(const AttackConfig&) {
     }
     std::printf(
         "  %s: %zu-byte HOST_STATUS datagrams, %llu a second for %d s, to ports %u and %u\n", kName,
-        variants[0].size(), static_cast<unsigned long long>(kRate), seconds_total,
+        variants[0].size(), static_cast<unsigned long long>(rate), seconds_total,
         frame.link().host_socket_port(), group_port);
 
     GuiProbe probe;
@@ -109,7 +121,7 @@ bool RunStatusFlood(const AttackConfig&) {
             if (now >= end) break;
             const auto elapsed =
                 std::chrono::duration_cast<std::chrono::microseconds>(now - start).count();
-            const uint64_t due = static_cast<uint64_t>(elapsed) * kRate / 1'000'000;
+            const uint64_t due = static_cast<uint64_t>(elapsed) * rate / 1'000'000;
             // Behind time, it sends as fast as it can, but looks at the
             // clock again every 1000 datagrams.
             for (const uint64_t stop = std::min(due, i + 1000); i < stop; ++i) {
@@ -127,28 +139,48 @@ bool RunStatusFlood(const AttackConfig&) {
 
     std::vector<long> rss(static_cast<size_t>(seconds_total) + 1, -1);
     rss[0] = ResidentKiB();
+    // Each second of GUI round trips is judged a second after it ended (a
+    // probe that has not run by then counts with its age), then forgotten:
+    // the attack's own bookkeeping must not grow with the flood's length.
+    bool gui_ok = true;
+    double gui_worst = 0;
+    // A line a second; in a flood of minutes, a line a minute with the
+    // worst second of that minute.
+    const int stride = settled_rule ? kSettleSeconds : 1;
+    std::vector<double> period_trips;
+    period_trips.reserve(static_cast<size_t>(stride) * 200);
+    double period_worst = 0;
+    auto judge = [&](int second) {
+        const auto from = start + std::chrono::seconds(second - 1);
+        const auto to = from + std::chrono::seconds(1);
+        const std::vector<double> trips = probe.RoundTrips(from, to);
+        probe.Forget(to);
+        const double worst = Max(trips);
+        gui_worst = std::max(gui_worst, worst);
+        period_worst = std::max(period_worst, worst);
+        period_trips.insert(period_trips.end(), trips.begin(), trips.end());
+        if (trips.empty() || worst >= kGuiBoundMs) gui_ok = false;
+        if (second % stride != 0 && second != seconds_total) return;
+        std::printf(
+            "  %s: %s %2d: rss %ld KiB, GUI round trip median %.2f ms, max %.2f ms "
+            "(%zu probes)\n",
+            kName, stride == 1 ? "second" : "minute", (second + stride - 1) / stride,
+            rss[static_cast<size_t>(second)], Median(period_trips), period_worst,
+            period_trips.size());
+        std::fflush(stdout);
+        period_trips.clear();
+        period_worst = 0;
+    };
     for (int second = 1; second <= seconds_total; ++second) {
         const auto boundary = start + std::chrono::seconds(second);
         while (Clock::now() < boundary)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         rss[static_cast<size_t>(second)] = ResidentKiB();
+        if (second >= 2) judge(second - 1);
     }
     flooder.join();
     const double flood_seconds = Millis(flood_end - start) / 1000;
-
-    bool gui_ok = true;
-    double gui_worst = 0;
-    for (int second = 1; second <= seconds_total; ++second) {
-        const auto from = start + std::chrono::seconds(second - 1);
-        const std::vector<double> trips = probe.RoundTrips(from, from + std::chrono::seconds(1));
-        const double worst = Max(trips);
-        gui_worst = std::max(gui_worst, worst);
-        if (trips.empty() || worst >= kGuiBoundMs) gui_ok = false;
-        std::printf(
-            "  %s: second %2d: rss %ld KiB, GUI round trip median %.2f ms, max %.2f ms "
-            "(%zu probes)\n",
-            kName, second, rss[static_cast<size_t>(second)], Median(trips), worst, trips.size());
-    }
+    judge(seconds_total);
 
     // The datagrams already on their way are older than the change: let them
     // land, then the simulator reports a line fault on line B of zone 3 of
@@ -168,6 +200,22 @@ bool RunStatusFlood(const AttackConfig&) {
     const long rss_first = rss[1];
     const long rss_end = rss[static_cast<size_t>(seconds_total)];
     const bool rss_ok = rss_first > 0 && rss_end - rss_first <= kMarginKiB;
+    bool settled_ok = true;
+    std::string settled;
+    if (settled_rule) {
+        const long rss_minute = rss[kSettleSeconds];
+        const long growth = rss_end - rss_minute;
+        settled_ok = rss_minute > 0 && growth <= kSettledMarginKiB;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "VmRSS %ld KiB after the first minute, %ld KiB at the end (%d min): growth "
+                      "after the first minute %+ld KiB (%.1f KiB a minute), bound +%ld: %s",
+                      rss_minute, rss_end, seconds_total / 60, growth,
+                      60.0 * static_cast<double>(growth) / (seconds_total - kSettleSeconds),
+                      kSettledMarginKiB, settled_ok ? "held" : "FAILED");
+        std::printf("  %s: %s\n", kName, line);
+        settled = std::string("; ") + line;
+    }
 
     char figures[512];
     std::snprintf(figures, sizeof figures,
@@ -179,8 +227,8 @@ bool RunStatusFlood(const AttackConfig&) {
                   static_cast<unsigned long long>(refused.load()), rss[0], rss_first, rss_end,
                   seconds_total, rss_end - rss_first, kMarginKiB, gui_worst, kGuiBoundMs,
                   shown ? "shown" : "NOT shown", shown_ms, kLastStateBoundMs);
-    const bool held = rss_ok && gui_ok && shown && console.sockets().refused() == 0;
-    Verdict(kName, held, figures);
+    const bool held = rss_ok && settled_ok && gui_ok && shown && console.sockets().refused() == 0;
+    Verdict(kName, held, figures + settled);
     host.Stop();
     return held;
 }

@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -50,11 +51,12 @@ bool InPrivateNetworkNamespace() {
 }
 
 long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = -1;
-    if (!(statm >> size >> resident)) return -1;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
 }
 
 uint16_t FreeLoopbackPort() {
@@ -214,7 +216,7 @@ void GuiProbe::Run() {
         {
             std::lock_guard lock(state_->mutex);
             if (state_->stopping) return;
-            index = state_->samples.size();
+            index = state_->forgotten + state_->samples.size();
             state_->samples.push_back({posted, -1});
         }
         QMetaObject::invokeMethod(
@@ -222,7 +224,9 @@ void GuiProbe::Run() {
             [state = state_, index, posted] {
                 const double ms = Millis(Clock::now() - posted);
                 std::lock_guard lock(state->mutex);
-                state->samples[index].round_trip_ms = ms;
+                if (index >= state->forgotten) {
+                    state->samples[index - state->forgotten].round_trip_ms = ms;
+                }
             },
             Qt::QueuedConnection);
         next += period_;
@@ -243,6 +247,14 @@ std::vector<double> GuiProbe::RoundTrips(Clock::time_point from, Clock::time_poi
 
 double GuiProbe::MaxSince(Clock::time_point from) const {
     return Max(RoundTrips(from, Clock::time_point::max()));
+}
+
+void GuiProbe::Forget(Clock::time_point before) {
+    std::lock_guard lock(state_->mutex);
+    while (!state_->samples.empty() && state_->samples.front().posted < before) {
+        state_->samples.pop_front();
+        ++state_->forgotten;
+    }
 }
 
 // ---- the simulator as a process ----

@@ -43,7 +43,7 @@ double Max(const std::vector<double>& values);
 // Finds out with a route look-up only: connecting a UDP socket sends nothing.
 bool InPrivateNetworkNamespace();
 
-// The resident memory of this process in KiB, from /proc/self/statm.
+// The resident memory of this process (VmRSS of /proc/self/status) in KiB.
 long ResidentKiB();
 
 // A port of 127.0.0.1 that nothing is bound to now.
@@ -137,13 +137,18 @@ class GuiProbe {
     std::vector<double> RoundTrips(Clock::time_point from, Clock::time_point to) const;
     // The longest round trip of every probe posted since `from`.
     double MaxSince(Clock::time_point from) const;
+    // Drops the probes posted before `before`, so that a long attack that
+    // judges as it goes keeps its own memory flat; a dropped probe that
+    // runs later is not counted.
+    void Forget(Clock::time_point before);
 
   private:
     // Shared with the probes still queued, which may run after the probe
     // is gone.
     struct State {
         std::mutex mutex;
-        std::vector<Sample> samples;
+        std::deque<Sample> samples;
+        size_t forgotten = 0;  // probes dropped from the front
         bool stopping = false;
     };
     void Run();

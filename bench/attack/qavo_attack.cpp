@@ -3,7 +3,11 @@
 // prints "attack NAME: held|FAILED  <figures>", and the program ends with a
 // non-zero status when any failed.
 //
-//   qavo_attack --sim PATH [NAME...]   the attacks named (default: all)
+//   qavo_attack --sim PATH [--minutes N] [--rate N] [NAME...]
+//                                      the attacks named (default: all);
+//                                      "flood" names status_flood; --minutes
+//                                      and --rate set the flood's length and
+//                                      datagrams a second
 //   qavo_attack --db-child PATH        the child of the database attack
 #include <signal.h>
 #include <unistd.h>
@@ -44,6 +48,13 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
+// A whole number from 1 to `most`; 0 for anything else.
+long long Count(const char* text, long long most) {
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && value >= 1 && value <= most ? value : 0;
+}
+
 std::string SelfPath() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -68,6 +79,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sim") == 0 && i + 1 < argc) {
             config.sim_program = argv[++i];
+        } else if (std::strcmp(argv[i], "--minutes") == 0 && i + 1 < argc) {
+            config.flood_seconds = static_cast<int>(60 * Count(argv[++i], 24 * 60));
+            if (config.flood_seconds == 0) {
+                std::fprintf(stderr, "qavo_attack: --minutes takes 1 to 1440\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc) {
+            config.flood_rate = static_cast<uint64_t>(Count(argv[++i], 1'000'000));
+            if (config.flood_rate == 0) {
+                std::fprintf(stderr, "qavo_attack: --rate takes 1 to 1000000 a second\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "flood") == 0) {
+            names.emplace_back("status_flood");
         } else {
             names.emplace_back(argv[i]);
         }

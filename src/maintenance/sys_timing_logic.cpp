@@ -100,24 +100,47 @@ SysTimingOutcome ApplySysTiming(const SysTimingInput& input, const AutoTiming& c
     return out;
 }
 
-std::optional<long long> AutoClock::Tick(const AutoTiming& timing, long long now) {
+AutoClockStep AutoClock::Tick(const AutoTiming& timing, long long now) {
     const std::optional<long long> previous = last_tick_;
+    const bool stood = stopped_;
     last_tick_ = now;
-    if (!timing.auto_enabled) return std::nullopt;
+    stopped_ = false;
+    if (!timing.auto_enabled) return {};
     // Only the stored form can match the PC's clock.
     const auto moment = ReadScheduleText(timing.a_timing);
-    if (!moment || FormatSchedule(*moment) != timing.a_timing) return std::nullopt;
+    if (!moment || FormatSchedule(*moment) != timing.a_timing) return {};
     const auto at = LocalToSeconds(*moment);
-    if (!at || last_fired_ == *at) return std::nullopt;
-    // A tick may come a little late and step over the moment's second; a
-    // longer gap means the timer stood still, and that moment is missed.
-    constexpr long long kLongestStep = 3;
-    const bool stepped_over =
-        previous && now > *previous && now - *previous <= kLongestStep && *previous < *at;
-    const bool due = *at == now || (stepped_over && *at <= now);
-    if (!due) return std::nullopt;
-    last_fired_ = *at;
-    return now;
+    if (!at || settled_ == *at) return {};
+    // The moment is due at its second, or when it lies between the last tick
+    // and this one: the timer came a little late, or the PC's clock was put
+    // forward over it.
+    const bool between = previous && *previous < *at && *at <= now;
+    if (*at != now && !between) return {};
+    settled_ = *at;
+    AutoClockStep step;
+    if (*at != now && (stood || now - *at > kLatestClockSet)) {
+        step.missed = AutoClockStep::Missed{*at, now, stood};
+    } else {
+        step.send = now;
+    }
+    return step;
+}
+
+std::string MissedClockText(const AutoClockStep::Missed& missed) {
+    const long long late = missed.seen - missed.scheduled;
+    char by[64];
+    if (late >= 3600) {
+        std::snprintf(by, sizeof by, "%lld h %.2lld min %.2lld s", late / 3600, late / 60 % 60,
+                      late % 60);
+    } else if (late >= 60) {
+        std::snprintf(by, sizeof by, "%lld min %.2lld s", late / 60, late % 60);
+    } else {
+        std::snprintf(by, sizeof by, "%lld s", late);
+    }
+    return "missed: scheduled for " + FormatSchedule(LocalFromSeconds(missed.scheduled)) +
+           (missed.timer_stood ? ", passed while nobody was logged in; the PC's clock passed it by "
+                               : ", the PC's clock passed it by ") +
+           by;
 }
 
 }  // namespace qavo

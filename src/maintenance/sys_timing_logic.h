@@ -49,22 +49,50 @@ struct SysTimingOutcome {
 };
 SysTimingOutcome ApplySysTiming(const SysTimingInput& input, const AutoTiming& current);
 
+// What one tick of the automatic clock setting comes to.
+struct AutoClockStep {
+    // A stored moment that passed without being sent.
+    struct Missed {
+        long long scheduled = 0;   // the moment, in seconds
+        long long seen = 0;        // the PC's time at the tick that found it passed
+        bool timer_stood = false;  // it passed while the timer was stopped (logged out)
+        friend bool operator==(const Missed&, const Missed&) = default;
+    };
+    std::optional<long long> send;  // the PC's time, to send with SET_CLOCK
+    std::optional<Missed> missed;
+    friend bool operator==(const AutoClockStep&, const AutoClockStep&) = default;
+};
+
+// How far behind the PC's clock a scheduled moment may be and still be sent.
+inline constexpr long long kLatestClockSet = 60 * 60;
+
 // The automatic clock setting of the one-second tick. It fires when the
 // stored moment is reached: at that second, or at the next tick when the
-// timer skipped over that very second (a one-second timer drifts against
-// the wall clock). It fires once per stored moment, never for a moment that
-// passed while the timer stood still, never for a text that is not in the
-// stored form (such as "2018/18/18 23:59:59" or the time-only "23:59:59").
+// moment fell between two ticks, be it that the timer drifted over its
+// second or that the PC's clock was put forward over it. A moment the PC's
+// clock passed by more than kLatestClockSet, or that passed while the timer
+// was stopped, is not sent any more: the tick that finds it reports it
+// missed. Each stored moment is sent or reported once, however the PC's
+// clock goes back and forth; a moment stored in the past never fires, nor
+// does a text that is not in the stored form (such as "2018/18/18 23:59:59"
+// or the time-only "23:59:59").
 class AutoClock {
   public:
-    // `now`: the PC's time in seconds. Returns the time to send when due.
-    std::optional<long long> Tick(const AutoTiming& timing, long long now);
-    // The timer stopped (log-out): the next tick starts afresh.
-    void Reset() { last_tick_.reset(); }
+    // `now`: the PC's time in seconds.
+    AutoClockStep Tick(const AutoTiming& timing, long long now);
+    // The timer stopped (log-out): a moment that passes before the next tick
+    // is missed.
+    void Reset() { stopped_ = true; }
 
   private:
     std::optional<long long> last_tick_;
-    std::optional<long long> last_fired_;
+    bool stopped_ = false;
+    std::optional<long long> settled_;  // the moment last sent or reported
 };
+
+// The journal's detail and the status bar's text for a missed moment:
+// "missed: scheduled for 2026/12/10 08:30:00, the PC's clock passed it by
+// 2 h 00 min 05 s".
+std::string MissedClockText(const AutoClockStep::Missed& missed);
 
 }  // namespace qavo

@@ -39,7 +39,10 @@ QIcon Icon(const char* name) {
 }  // namespace
 
 CFileView::CFileView(Hooks hooks, QWidget* parent)
-    : QDockWidget(tr("System Control & Config"), parent), hooks_(std::move(hooks)) {
+    : QDockWidget(tr("System Control & Config"), parent),
+      hooks_(std::move(hooks)),
+      state_icon_(Icon("nav01_state")),
+      state_fault_icon_(Icon("nav10_state_fault")) {
     setObjectName("navigationPane");
     setWindowIcon(Icon("nav02_config"));
     auto* body = new QWidget(this);
@@ -75,7 +78,7 @@ CFileView::CFileView(Hooks hooks, QWidget* parent)
             item = new QTreeWidgetItem(items_[static_cast<int>(def.parent)]);
         }
         item->setText(0, tr(def.text));
-        item->setIcon(0, Icon(def.icon));
+        item->setIcon(0, def.item == NavItem::kState ? state_icon_ : Icon(def.icon));
         item->setData(0, Qt::UserRole, static_cast<int>(def.item));
         items_[static_cast<int>(def.item)] = item;
     }
@@ -101,8 +104,9 @@ NavItem CFileView::selected() const {
 }
 
 void CFileView::setStateFault(bool fault) {
+    if (fault == state_fault_) return;
     state_fault_ = fault;
-    item(NavItem::kState)->setIcon(0, Icon(fault ? "nav10_state_fault" : "nav01_state"));
+    item(NavItem::kState)->setIcon(0, fault ? state_fault_icon_ : state_icon_);
 }
 
 void CFileView::toggleProperties() {

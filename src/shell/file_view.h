@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QIcon>
 #include <array>
 #include <functional>
 
@@ -31,7 +32,8 @@ class CFileView : public QDockWidget {
     void select(NavItem item);
     NavItem selected() const;
     // The STATE item's image: the monitor with the red exclamation mark
-    // while a fault is present.
+    // while a fault is present. Called with every status datagram: the
+    // item changes only when the state does.
     void setStateFault(bool fault);
     bool stateFault() const { return state_fault_; }
     // Command 135: toggles SYSTEM CONFIGURATION and OTHER open or closed.
@@ -47,6 +49,10 @@ class CFileView : public QDockWidget {
     Hooks hooks_;
     QTreeWidget* tree_;
     std::array<QTreeWidgetItem*, kNavItemCount> items_{};
+    // Both images of STATE, made once: a new icon for every status would
+    // render its picture again and leave it in the pixmap cache.
+    QIcon state_icon_;
+    QIcon state_fault_icon_;
     bool in_config_view_ = false;
     bool state_fault_ = false;
 };

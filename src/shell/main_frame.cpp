@@ -467,11 +467,19 @@ void CMainFrame::onAbout() {
 void CMainFrame::tick() {
     const long long now = now_();
     const std::string text = FormatClock(now);
-    if (const auto due = auto_clock_.Tick(auto_timing_, now)) {
+    const AutoClockStep clock_step = auto_clock_.Tick(auto_timing_, now);
+    if (clock_step.send) {
         Job clock;
         clock.job_op = SET_CLOCK;
-        clock.clock_to_set = *due;
+        clock.clock_to_set = *clock_step.send;
         queue(clock);
+    }
+    if (clock_step.missed) {
+        // Not sent so late: the operator hears of it and may set the clock
+        // in the system timing dialog.
+        const std::string missed = MissedClockText(*clock_step.missed);
+        record({std::string(kJournalClockSet), missed, std::nullopt});
+        statusBar()->showMessage(tr("Scheduled clock setting ") + QString::fromStdString(missed));
     }
     clock_pane_->setText(QString::fromStdString(text));
     if (session_.logged_in) {

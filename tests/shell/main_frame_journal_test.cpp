@@ -3,12 +3,15 @@
 // command that goes out whatever the journal's database does.
 #include <QStatusBar>
 #include <fstream>
+#include <memory>
 
 #include "console/log_view.h"
 #include "editors/editor_look.h"
 #include "link/frame.h"
 #include "main_frame_fixture.h"
+#include "maintenance/sys_timing_logic.h"
 #include "persistence/journal_table.h"
+#include "persistence/settings_store.h"
 #include "shell/file_view.h"
 #include "support/journal_print.h"
 
@@ -172,6 +175,49 @@ TEST_F(MainFrameJournalTest, AJournalThatCannotBeWrittenNeverHoldsUpTheCommand) 
     EXPECT_TRUE(Sent(SET_RELAYS, sent));
     EXPECT_EQ(prompter.asked().size(), boxes + 1);
     EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromLatin1(kJournalFailedText));
+}
+
+// The scheduled clock setting with the PC's clock put forward over its
+// moment: sent a little late, or, too late to send, kept in the journal
+// and said in the status bar.
+TEST_F(MainFrameJournalTest, AScheduledClockSettingThePcsClockJumpedOverIsKeptAndShown) {
+    ASSERT_TRUE(SaveAutoTiming(database, prompter, AutoTiming{"2026/12/10 08:30:00", true}));
+    const std::string missed =
+        "missed: scheduled for 2026/12/10 08:30:00, the PC's clock passed it by 1 h 59 min 59 s";
+    struct Case {
+        const char* what;
+        long long jump;  // seconds, from 08:29:59
+        bool sent;
+        std::vector<JournalEntry> journal;
+        QString status;
+    };
+    const Case cases[] = {
+        {"put forward 10 min", 600, true, {}, QString()},
+        {"put forward 2 h",
+         7200,
+         false,
+         {{"2026-12-10,10:29:59", "admin", "Clock set", missed}},
+         QString::fromStdString("Scheduled clock setting " + missed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make();  // loads the schedule
+        auto now = std::make_shared<long long>(*LocalToSeconds(CivilTime{2026, 12, 10, 8, 29, 59}));
+        frame->setClock([now] { return *now; });
+        LogIn();
+        Settle();
+        frame->statusBar()->clearMessage();
+        const size_t rows = Journal().size();
+        const size_t sent = SentCount();
+        frame->tick();
+        *now += c.jump;
+        frame->tick();
+        frame->tick();
+        Settle();
+        EXPECT_EQ(Sent(SET_CLOCK, sent), c.sent);
+        EXPECT_EQ(JournalSince(rows), c.journal);
+        EXPECT_EQ(frame->statusBar()->currentMessage(), c.status);
+    }
 }
 
 }  // namespace
