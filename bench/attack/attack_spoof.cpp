@@ -160,7 +160,7 @@ bool RunSpoof(const AttackConfig&) {
         Stream forged(forger, ports, acks, std::chrono::milliseconds(1));
         JobHandle write = frame.requestWrite(WM_WRITE_EQUIPMENT, 0);
         PumpUntil([&] { return write->job_done_event.IsSignalled(); }, 10000);
-        write_result = write->job_done_event.IsSignalled() ? write->job_result : 0;
+        write_result = write->job_done_event.IsSignalled() ? write->job_result.load() : 0;
     }
     if (write_result != -1) failed.push_back("forged acknowledgements completed a write");
 
