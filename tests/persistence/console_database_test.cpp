@@ -222,21 +222,29 @@ TEST_F(DatabaseOpenTest, WithoutADatabaseEveryOperationBehavesAsWithoutTables) {
         missing.string(), "unable to open database file (No such file or directory)");
     ASSERT_EQ(Messages(), std::vector<std::string>{open_error});
 
+    // The defaults, but no host: the factory address is never made up.
     NetworkSettings settings;
     settings.pc_udp_port = "1";
     settings.qavo_host_ip = 1;
-    LoadNetworkSettings(db_, prompter_, settings);
-    EXPECT_EQ(settings, NetworkSettings{});
+    EXPECT_FALSE(LoadNetworkSettings(db_, prompter_, settings).host_known);
+    NetworkSettings expected;
+    expected.qavo_host_ip = 0;
+    EXPECT_EQ(settings, expected);
+    const std::string network_error =
+        "The network settings could not be read from the database " + missing.string() +
+        " (unable to open database file (No such file or directory)). The console sends nothing "
+        "to the host until its address is set in the network parameters.";
 
     bool lock = false;  // not the initial value, to see that nothing writes it
     AutoTiming timing;
     LoadOperatorAndTiming(db_, prompter_, lock, timing);
     EXPECT_FALSE(lock);
     EXPECT_EQ(timing, AutoTiming{});
-    EXPECT_EQ(Messages().size(), 1u);  // loads show nothing
+    EXPECT_EQ(Messages(), (std::vector<std::string>{open_error, network_error}));
 
     EXPECT_FALSE(SaveNetworkSettings(db_, prompter_, NetworkSettings{}));
-    EXPECT_EQ(Messages(), (std::vector<std::string>{open_error, "Save network card information"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{open_error, network_error,
+                                                    "Save network card information"}));
 
     const LogRow row{"1", "2024-01-01,00:00:00", "System test", "x"};
     EXPECT_EQ(LoadLog(db_).status, DbStatus::kOpenFailed);

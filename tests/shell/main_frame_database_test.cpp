@@ -1,17 +1,21 @@
 // The main window and a database that another program holds or that
-// cannot be opened: the journal keeps its rows until they can be written.
+// cannot be opened: the journal keeps its rows until they can be written;
+// a console without its database lets nobody in and makes up no host.
 #include <QLabel>
 #include <QStatusBar>
+#include <thread>
 
 #include "link/frame.h"
 #include "main_frame_fixture.h"
 #include "persistence/db_test_util.h"
 #include "persistence/journal_writer.h"
 #include "persistence/operator_journal.h"
+#include "persistence/settings_store.h"
 
 namespace qavo {
 namespace {
 
+using testing::ExecSql;
 using testing::MainFrameTest;
 using testing::OtherConnection;
 using testing::QuerySql;
@@ -102,6 +106,109 @@ TEST_F(MainFrameDatabaseTest, AKeptRowIsWrittenBeforeTheNextOne) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1][3], "kept");
     EXPECT_EQ(rows[2][3], "next");
+}
+
+// The console starting while another program holds its database.
+class MainFrameStartTest : public MainFrameTest {
+  protected:
+    // The window is made by each test, once the database is opened or not.
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        std::lock_guard lock(sockets.network->mutex);
+        sockets.network->auto_ack = true;
+    }
+    std::string Path() const { return dir.filePath("qavo900.db").toStdString(); }
+    // A database the console used before, with its host at `host`.
+    void StoreHost(const std::string& host) {
+        {
+            testing::FakePrompter quiet;
+            ConsoleDatabase first;
+            ASSERT_TRUE(first.OpenDatabase(quiet, Path()));
+        }
+        ExecSql(Path(), "insert into network values ('16888', '16888', '" + host +
+                            "', '255.255.255.0', '127.0.0.1', '0')");
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const BoxRequest& box : prompter.asked())
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_F(MainFrameStartTest, ADatabaseLockedForAMomentIsOpenedWithItsSettings) {
+    StoreHost("127.0.0.5");
+    OtherConnection other(Path(), "begin exclusive");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        other.Release();
+    });
+    const bool opened = database.OpenDatabase(prompter, Path());
+    release.join();
+    ASSERT_TRUE(opened);
+    Make();
+    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_EQ(frame->link().host_endpoint(), (Endpoint{0x7F000005, 16888}));
+    LogIn();
+}
+
+TEST_F(MainFrameStartTest, ADatabaseLockedLongerThanTheRetryIsNamedNobodyLogsInAndNoHostIsMadeUp) {
+    StoreHost("127.0.0.5");
+    OtherConnection other(Path(), "begin exclusive");
+    DatabaseOpenOptions options;
+    options.busy_timeout = std::chrono::milliseconds(100);
+    options.retry_for = std::chrono::milliseconds(300);
+    options.retry_pause = std::chrono::milliseconds(50);
+    ASSERT_FALSE(database.OpenDatabase(prompter, Path(), options));
+    Make();
+
+    // Said at once, with the file and the reason.
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{
+                  "Init database link error.\n\nThe database " + Path() +
+                      " could not be opened: database is locked.\nThe console runs without it: "
+                      "nobody can log in until the console is started again and the file can be "
+                      "opened.",
+                  "The network settings could not be read from the database " + Path() +
+                      " (database is locked). The console sends nothing to the host until its "
+                      "address is set in the network parameters."}));
+    // No host, and certainly not the factory's.
+    EXPECT_EQ(frame->link().settings().qavo_host_ip, kNoHostAddress);
+    EXPECT_NE(frame->link().host_endpoint().address, kDefaultHostAddress);
+
+    // Nobody logs in, not even with an empty name and password: the dialog
+    // is not shown at all.
+    credentials.logins.push_back(Credentials{"", ""});
+    frame->onLogin();
+    EXPECT_FALSE(frame->session().logged_in);
+    EXPECT_TRUE(credentials.shown_users.empty());
+    credentials.logins.clear();
+    EXPECT_EQ(Texts().back(), "No one can log in: the console's database " + Path() +
+                                  " could not be opened (database is locked).");
+
+    // A request goes nowhere: no datagram leaves for a host nobody set.
+    Job status;
+    status.job_op = READ_STATUS;
+    status.job_param = 255;
+    frame->jobs().Queue(status);
+    Settle();
+    EXPECT_EQ(SentCount(), 0u);
+}
+
+TEST_F(MainFrameStartTest, AStoredHostThatIsNoAddressIsSaidAndNothingIsSentToAnyHost) {
+    StoreHost("host");
+    ASSERT_TRUE(database.OpenDatabase(prompter, Path()));
+    Make();
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "The host address stored in the database " + Path() +
+                           " (\"host\") is not an IPv4 address. The console sends nothing "
+                           "to the host until its address is set in the network parameters."});
+    EXPECT_EQ(frame->link().host_endpoint().address, kNoHostAddress);
+    // The account is there: the operator logs in, and the read that
+    // follows finds no host to ask.
+    LogIn();
+    Settle();
+    EXPECT_EQ(SentCount(), 0u);
 }
 
 }  // namespace
