@@ -31,9 +31,10 @@ inline constexpr const char* kUserWriteError = "Error with database exchange dat
 std::optional<Account> LoadAccountForLogin(ConsoleDatabase& db, Prompter& prompter);
 
 // The account as the log-out, the password check and the dialogs read it:
-// empty without a row. Nothing without a database connection or when the
-// table cannot be opened (silently: nobody can have logged in then), or on a
-// database error, which shows "Error loading user information!".
+// empty without a row. Nothing, silently, without a database connection
+// (nobody can have logged in then: every question is refused) or when the
+// table cannot be opened; nothing on a database error, which shows "Error
+// loading user information!".
 std::optional<Account> ReadAccount(ConsoleDatabase& db, Prompter& prompter);
 
 // Why nobody can log in: the database `db` could not be opened, or (with
