@@ -241,7 +241,12 @@ int HostLink::SendWithAck(uint8_t op, std::span<uint8_t> d, size_t length, uint8
 void HostLink::SendPlain(std::span<const uint8_t> datagram) {
     auto socket = Current(Which::kHost);
     if (!socket) return;  // shows as a time-out
-    socket->SendTo(host_endpoint(), datagram);
+    const Endpoint to = host_endpoint();
+    // No host known (its address could not be read): nothing goes out, not
+    // even to 0.0.0.0, which the system would take for this PC. Shows as a
+    // time-out too.
+    if (to.address == 0) return;
+    socket->SendTo(to, datagram);
 }
 
 void HostLink::StartReceiving(MessageDispatcher& dispatcher) {

@@ -69,7 +69,8 @@ class HostLink {
     // FW_BEGIN. Command worker only.
     int SendWithAck(uint8_t op, std::span<uint8_t> datagram, size_t length, uint8_t param = 0,
                     uint64_t firmware_length = 0);
-    // One send to the host endpoint, no wait. Command worker only.
+    // One send to the host endpoint, no wait; nothing while the endpoint's
+    // address is 0 (no host known). Command worker only.
     void SendPlain(std::span<const uint8_t> datagram);
 
     // Starts one receive thread per socket; they run until StopReceiving.

@@ -38,17 +38,36 @@ constexpr std::string_view kCountByText =
 }  // namespace
 
 DbStatus AppendJournal(ConsoleDatabase& db, const JournalEntry& entry) {
-    if (!db.OpenTable(kProbeJournal).IsOpen()) return DbStatus::kOpenFailed;
+    return AppendJournalRows(db, std::span(&entry, 1)).status;
+}
+
+JournalAppend AppendJournalRows(ConsoleDatabase& db, std::span<const JournalEntry> entries) {
+    JournalAppend result;
+    // The reason is read at once: the rollback that follows a failure
+    // replaces it.
+    auto fail = [&](DbStatus status) {
+        result.status = status;
+        result.error = db.LastError();
+        return result;
+    };
+    if (!db.OpenTable(kProbeJournal).IsOpen()) return fail(DbStatus::kOpenFailed);
     Statement insert = db.Prepare(kInsertJournal);
-    if (!insert.valid()) return DbStatus::kError;
-    // One statement: SQLite writes it in a transaction of its own.
-    const std::array<std::string_view, 4> values = {entry.calendar, entry.user, entry.action,
-                                                    entry.detail};
-    if (!insert.BindTexts(values, Statement::Binding::kBorrow) ||
-        insert.Step() != Statement::StepResult::kDone) {
-        return DbStatus::kError;
+    if (!insert.valid()) return fail(DbStatus::kError);
+    Transaction transaction(db);
+    if (!transaction.active()) return fail(DbStatus::kError);
+    for (const JournalEntry& entry : entries) {
+        const std::array<std::string_view, 4> values = {entry.calendar, entry.user, entry.action,
+                                                        entry.detail};
+        if (!insert.BindTexts(values, Statement::Binding::kBorrow) ||
+            insert.Step() != Statement::StepResult::kDone) {
+            return fail(DbStatus::kError);
+        }
+        insert.Reset();
     }
-    return DbStatus::kOk;
+    insert.Finalize();
+    if (!transaction.Commit()) return fail(DbStatus::kError);
+    result.status = DbStatus::kOk;
+    return result;
 }
 
 JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter) {

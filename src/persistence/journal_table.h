@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ struct JournalFilter {
 
 // Adds one row. The row is written whole or not at all.
 DbStatus AppendJournal(ConsoleDatabase& db, const JournalEntry& entry);
+
+struct JournalAppend {
+    DbStatus status = DbStatus::kOpenFailed;
+    // The database's reason when the rows were not written.
+    std::string error;
+};
+
+// Adds `entries`, in their order, in one transaction: all of them or none.
+JournalAppend AppendJournalRows(ConsoleDatabase& db, std::span<const JournalEntry> entries);
 
 struct JournalCount {
     DbStatus status = DbStatus::kOpenFailed;

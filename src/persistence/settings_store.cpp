@@ -24,7 +24,11 @@ constexpr const char* kFalse = "FALSE";
 // Month 18 never comes: the stored moment can never fire.
 constexpr const char* kNeverDate = "2018/18/18 ";
 
-void Show(Prompter& prompter, const char* text) {
+// What follows from a host address that could not be read.
+constexpr const char* kNoHostText =
+    "The console sends nothing to the host until its address is set in the network parameters.";
+
+void Show(Prompter& prompter, const std::string& text) {
     prompter.Ask(BoxRequest{text});
 }
 
@@ -54,22 +58,52 @@ uint8_t LeadingNumberByte(std::string_view text) {
     return negative ? static_cast<uint8_t>(-value) : value;
 }
 
-void LoadNetworkSettings(ConsoleDatabase& db, Prompter& prompter, NetworkSettings& settings) {
+NetworkLoad LoadNetworkSettings(ConsoleDatabase& db, Prompter& prompter,
+                                NetworkSettings& settings) {
     settings = NetworkSettings{};
-    if (!db.IsOpen()) return;
-    FirstRow row = ReadFirstRow(db, Table::kNetwork,
-                                {"pc_udp_port", "qavo_host_udp_port", "qavo_host_ip",
-                                 "qavo_host_sub", "qavo_host_gate", "qavo_host_sel_ip"});
-    if (row.status == DbStatus::kOpenFailed || !row.has_row) return;
-    // Read in this order; after an error the rest keep their defaults.
+    FirstRow row;
+    if (db.IsOpen()) {
+        row = ReadFirstRow(db, Table::kNetwork,
+                           {"pc_udp_port", "qavo_host_udp_port", "qavo_host_ip", "qavo_host_sub",
+                            "qavo_host_gate", "qavo_host_sel_ip"});
+    } else {
+        row.error = db.LastError();
+    }
+    if (row.status == DbStatus::kOpenFailed) {
+        settings.qavo_host_ip = kNoHostAddress;
+        Show(prompter, "The network settings could not be read from the database " + db.path() +
+                           " (" + row.error + "). " + kNoHostText);
+        return {false};
+    }
+    // A new database: the factory settings, as the host leaves the factory.
+    if (!row.has_row) return {};
+
+    // Read in this order; after an error the rest keep their defaults, but
+    // the host's address is never taken from them.
+    NetworkLoad load;
     const std::vector<std::string>& v = row.values;
     if (v.size() > 0) settings.pc_udp_port = v[0].empty() ? kDefaultPort : v[0];
     if (v.size() > 1) settings.qavo_host_udp_port = v[1].empty() ? kDefaultPort : v[1];
-    if (v.size() > 2) settings.qavo_host_ip = AddressOr(v[2], kDefaultHostAddress);
+    if (v.size() > 2) {
+        settings.qavo_host_ip = ParseIPv4(v[2], ByteOrder::kHost);
+        if (settings.qavo_host_ip == kNoHostAddress) {
+            load.host_known = false;
+            Show(prompter, "The host address stored in the database " + db.path() + " (\"" + v[2] +
+                               "\") is not an IPv4 address. " + kNoHostText);
+        }
+    } else {
+        settings.qavo_host_ip = kNoHostAddress;
+        load.host_known = false;
+    }
     if (v.size() > 3) settings.qavo_host_sub = AddressOr(v[3], kFallbackMask);
     if (v.size() > 4) settings.qavo_host_gate = AddressOr(v[4], kFallbackGateway);
     if (v.size() > 5) settings.qavo_host_sel_ip = LeadingNumberByte(v[5]);
-    if (row.status == DbStatus::kError) Show(prompter, kDatabaseErrorText);
+    if (row.status == DbStatus::kError) {
+        Show(prompter, std::string(kDatabaseErrorText) + "\n\nThe database " + db.path() + ": " +
+                           row.error + "." +
+                           (v.size() > 2 ? std::string() : std::string("\n") + kNoHostText));
+    }
+    return load;
 }
 
 bool SaveNetworkSettings(ConsoleDatabase& db, Prompter& prompter, const NetworkSettings& settings) {

@@ -16,11 +16,27 @@ namespace qavo {
 // automatic clock setting (table `auto_timing`). Database errors are shown
 // with each operation's own message; none is fatal.
 
-// Fills `settings` from the first row of `network`. Without a database, a
-// table that cannot be opened or no row, every field takes its default. On
-// a database error while reading shows "Save network card information";
-// the fields not yet read keep their defaults.
-void LoadNetworkSettings(ConsoleDatabase& db, Prompter& prompter, NetworkSettings& settings);
+// The host address of a console that knows no host: its settings could not
+// be read. The link sends nothing to it; the operator sets the host in the
+// network parameters.
+inline constexpr uint32_t kNoHostAddress = 0;
+
+struct NetworkLoad {
+    // The host's address was read from the table, or the table has no row
+    // and the factory settings apply. False: `qavo_host_ip` is
+    // kNoHostAddress, and a box has said why.
+    bool host_known = true;
+};
+
+// Fills `settings` from the first row of `network`; with no row, every field
+// takes its default. The host address is never made up: without a
+// database, when the table cannot be opened, when the stored address is not
+// an address, or when a database error comes before it, the console knows
+// no host (kNoHostAddress) and a box names the file and the reason. A
+// database error while reading shows "Save network card information" with
+// the file and the reason; the other fields not yet read keep their
+// defaults.
+NetworkLoad LoadNetworkSettings(ConsoleDatabase& db, Prompter& prompter, NetworkSettings& settings);
 
 // Replaces the rows of `network` by one row holding `settings`. On failure
 // (no database included) shows "Save network card information" and returns

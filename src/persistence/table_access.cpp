@@ -35,7 +35,10 @@ FirstRow ReadFirstRow(ConsoleDatabase& db, Table table,
                       std::initializer_list<std::string_view> columns) {
     FirstRow result;
     RecordSet records = db.OpenTable(SchemaOf(table).select_all);
-    if (!records.IsOpen()) return result;
+    if (!records.IsOpen()) {
+        result.error = db.LastError();
+        return result;
+    }
     result.status = DbStatus::kOk;
     if (records.AtEnd()) return result;
     result.has_row = true;
@@ -43,6 +46,7 @@ FirstRow ReadFirstRow(ConsoleDatabase& db, Table table,
         std::optional<std::string> value = records.Text(column);
         if (!value) {
             result.status = DbStatus::kError;
+            result.error = "no such column: " + std::string(column);
             break;
         }
         result.values.push_back(std::move(*value));

@@ -49,6 +49,8 @@ struct FirstRow {
     // The columns asked for, in the order asked. With kError: those read
     // before the column that failed.
     std::vector<std::string> values;
+    // Why the row could not be read, when it could not.
+    std::string error;
 };
 
 FirstRow ReadFirstRow(ConsoleDatabase& db, Table table,

@@ -112,6 +112,14 @@ CMainFrame::CMainFrame(Deps deps, QWidget* parent)
     users_ =
         std::make_unique<UserCommands>(deps_.database, prompter_, session_, *credentials_, this);
     users_->SetJournal(services_->journal);
+    journal_ = std::make_unique<JournalWriter>(deps_.database);
+    journal_pane_ = new QLabel(this);
+    journal_pane_->setObjectName("journalPane");
+    journal_pane_->hide();
+    statusBar()->insertPermanentWidget(0, journal_pane_);
+    journal_timer_ = new QTimer(this);
+    journal_timer_->setInterval(1000);
+    connect(journal_timer_, &QTimer::timeout, this, &CMainFrame::flushJournal);
     msg_info_ = new CMsgInfo(core_->progress(), this);
 
     // The account's lock and the clock schedule, then the timer.
@@ -128,6 +136,9 @@ CMainFrame::CMainFrame(Deps deps, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    // The journal rows still kept get one last chance, with the usual wait.
+    journal_->set_busy_wait(deps_.database.busy_timeout());
+    journal_->Flush();
     // The worker and the receive threads may wait for this thread (a box to
     // answer): release them, then end them before what they use goes away.
     dispatch_.Shutdown();
@@ -262,10 +273,44 @@ void CMainFrame::record(JournalNote note) {
     JournalEntry entry{JournalCalendar(now_()),
                        note.user ? *note.user : (session_.logged_in ? session_.entered_user : ""),
                        std::move(note.action), std::move(note.detail)};
-    if (AppendJournal(deps_.database, entry) == DbStatus::kOk) return;
+    showJournal(journal_->Write(std::move(entry)), true);
+}
+
+void CMainFrame::flushJournal() {
+    if (journal_->kept() == 0) return;
+    showJournal(journal_->Flush(), false);
+}
+
+std::size_t CMainFrame::journalKept() const {
+    return journal_->kept();
+}
+
+void CMainFrame::showJournal(const JournalWriter::Outcome& outcome, bool new_row) {
+    if (outcome.kept > 0) {
+        journal_pane_->setText(QString::fromStdString(JournalKeptText(outcome.kept)));
+        journal_pane_->setToolTip(
+            QString::fromStdString(deps_.database.path() + ": " + outcome.error));
+        journal_pane_->show();
+        if (!journal_timer_->isActive()) journal_timer_->start();
+    } else {
+        journal_pane_->hide();
+        journal_timer_->stop();
+    }
+    if (outcome.status == DbStatus::kOk) {
+        const std::size_t caught_up = outcome.written - (new_row ? 1 : 0);
+        if (caught_up > 0) {
+            statusBar()->showMessage(
+                caught_up == 1 ? QString("Journal: the kept row is written.")
+                               : QString("Journal: the %1 kept rows are written.").arg(caught_up),
+                10000);
+        }
+        return;
+    }
+    if (!new_row) return;  // the pane says it
     if (!journal_failure_said_) {
         journal_failure_said_ = true;
-        prompter_.Ask({kJournalFailedText, kAppTitle, BoxButtons::kOk, BoxIcon::kWarning});
+        prompter_.Ask({JournalFailureText(deps_.database, outcome.error), kAppTitle,
+                       BoxButtons::kOk, BoxIcon::kWarning});
     } else {
         statusBar()->showMessage(QString::fromLatin1(kJournalFailedText), 10000);
     }

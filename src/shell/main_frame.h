@@ -17,6 +17,7 @@
 #include "model/link_supervision.h"
 #include "model/progress_state.h"
 #include "model/system_model.h"
+#include "persistence/journal_writer.h"
 #include "platform/code_page.h"
 #include "platform/fault_sound.h"
 #include "shell/console_services.h"
@@ -112,8 +113,15 @@ class CMainFrame : public QMainWindow {
     // Writes a row of the operator journal: the note with the PC's time and,
     // unless the note names one, the operator logged in. A row that cannot
     // be written is said once in a box, then in the status bar; the command
-    // it records has gone on regardless.
+    // it records has gone on regardless. The row is kept, and written with
+    // its own time and in its order before the next row, or by
+    // flushJournal(); a status-bar pane shows how many wait.
     void record(JournalNote note);
+    // Writes the journal rows kept (a timer of its own calls it every
+    // second while rows wait).
+    void flushJournal();
+    // The journal rows waiting to be written.
+    std::size_t journalKept() const;
     // The PC's clock in seconds since 1970 (tests give their own).
     void setClock(std::function<long long()> now) { now_ = std::move(now); }
 
@@ -164,6 +172,9 @@ class CMainFrame : public QMainWindow {
     void createBars();
     void createMenusAndToolbar();
     void updateCommands();
+    // Shows what a journal write left: the pane, the timer, and for a new
+    // row that cannot be written the box or the status-bar message.
+    void showJournal(const JournalWriter::Outcome& outcome, bool new_row);
     void deliver(UiTarget target, WindowMessage message, intptr_t wparam);
     void openNavigationDialog(NavItem item);
     void setLinkIcon(int icon);
@@ -196,6 +207,11 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<LinkSupervision> supervision_;
     std::unique_ptr<ConsoleServices> services_;
     std::unique_ptr<UserCommands> users_;
+    // The journal rows on their way into the database, the pane that shows
+    // the rows kept, and the timer that writes them.
+    std::unique_ptr<JournalWriter> journal_;
+    QLabel* journal_pane_ = nullptr;
+    QTimer* journal_timer_ = nullptr;
     std::vector<uint32_t> local_adapters_;
 
     CFileView* nav_ = nullptr;

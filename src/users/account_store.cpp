@@ -13,10 +13,25 @@ void Show(Prompter& prompter, const char* text) {
 
 }  // namespace
 
+std::string NoLoginText(const ConsoleDatabase& db, const std::string& reason) {
+    if (!db.IsOpen()) {
+        return "No one can log in: the console's database " + db.path() + " could not be opened (" +
+               reason + ").";
+    }
+    return "No one can log in: the account could not be read from the console's database " +
+           db.path() + " (" + reason + ").";
+}
+
 std::optional<Account> LoadAccountForLogin(ConsoleDatabase& db, Prompter& prompter) {
-    if (!db.IsOpen()) return Account{};
+    if (!db.IsOpen()) {
+        prompter.Ask(BoxRequest{NoLoginText(db, db.LastError())});
+        return std::nullopt;
+    }
     FirstRow row = ReadFirstRow(db, Table::kUserAdmin, {"user", "code"});
-    if (row.status == DbStatus::kOpenFailed) return std::nullopt;
+    if (row.status == DbStatus::kOpenFailed) {
+        prompter.Ask(BoxRequest{NoLoginText(db, row.error)});
+        return std::nullopt;
+    }
     if (row.status == DbStatus::kError) {
         Show(prompter, kUserLoadError);
         return std::nullopt;
@@ -31,7 +46,7 @@ std::optional<Account> LoadAccountForLogin(ConsoleDatabase& db, Prompter& prompt
 }
 
 std::optional<Account> ReadAccount(ConsoleDatabase& db, Prompter& prompter) {
-    if (!db.IsOpen()) return Account{};
+    if (!db.IsOpen()) return std::nullopt;
     FirstRow row = ReadFirstRow(db, Table::kUserAdmin, {"user", "code"});
     if (row.status == DbStatus::kOpenFailed) return std::nullopt;
     if (row.status == DbStatus::kError) {

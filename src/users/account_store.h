@@ -23,17 +23,23 @@ inline constexpr const char* kDefaultAccountCode = "qvl704219";
 inline constexpr const char* kUserLoadError = "Error loading user information!";
 inline constexpr const char* kUserWriteError = "Error with database exchange data.";
 
-// The account as the login compares it. Without a database connection the
-// name and password are empty. An empty table first gets the default account
-// (locked). Nothing when the table cannot be opened (silently) or on a
-// database error, which shows "Error loading user information!".
+// The account as the login compares it. An empty table first gets the
+// default account (locked). Nothing without a database connection or when
+// the table cannot be opened, which show why nobody can log in (NoLoginText),
+// or on a database error, which shows "Error loading user information!".
+// Without its database the console has no account: nobody logs in.
 std::optional<Account> LoadAccountForLogin(ConsoleDatabase& db, Prompter& prompter);
 
 // The account as the log-out, the password check and the dialogs read it:
-// empty without a database connection or without a row. Nothing when the
-// table cannot be opened (silently) or on a database error, which shows
-// "Error loading user information!".
+// empty without a row. Nothing, silently, without a database connection
+// (nobody can have logged in then: every question is refused) or when the
+// table cannot be opened; nothing on a database error, which shows "Error
+// loading user information!".
 std::optional<Account> ReadAccount(ConsoleDatabase& db, Prompter& prompter);
+
+// Why nobody can log in: the database `db` could not be opened, or (with
+// `db` open) the account could not be read from it, for `reason`.
+std::string NoLoginText(const ConsoleDatabase& db, const std::string& reason);
 
 // Stores `account` into the first row, texts unchecked. False when the table
 // cannot be opened (silently) or on a database error, an empty table

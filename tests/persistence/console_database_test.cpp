@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "db_test_util.h"
 #include "persistence/log_table.h"
@@ -83,26 +85,37 @@ TEST_F(DatabaseOpenTest, CloseLeavesNoConnection) {
     EXPECT_FALSE(db_.OpenTable(kSelectLog).IsOpen());
 }
 
-TEST_F(DatabaseOpenTest, AFileThatCannotBeOpenedShowsTheMessageAndLeavesNoConnection) {
+TEST_F(DatabaseOpenTest, AFileThatCannotBeOpenedIsNamedWithTheReasonAndLeavesNoConnection) {
     const std::filesystem::path garbage = dir_.path() / "garbage.db";
     const std::string garbage_text(4096, 'x');
     std::ofstream(garbage) << garbage_text;
     std::filesystem::create_directory(dir_.path() / "a_directory");
 
-    const std::filesystem::path paths[] = {
-        dir_.path() / "no_such_directory" / "qavo900.db",
-        garbage,
-        dir_.path() / "a_directory",
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
     };
-    for (const auto& path : paths) {
-        SCOPED_TRACE(path);
+    const Case cases[] = {
+        {dir_.path() / "no_such_directory" / "qavo900.db",
+         "unable to open database file (No such file or directory)"},
+        {garbage, "file is not a database"},
+        {dir_.path() / "a_directory", "unable to open database file (Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         FakePrompter prompter;
         ConsoleDatabase db;
-        EXPECT_FALSE(db.OpenDatabase(prompter, path.string()));
+        EXPECT_FALSE(db.OpenDatabase(prompter, c.path.string(), OneTry()));
         EXPECT_FALSE(db.IsOpen());
         EXPECT_EQ(
             prompter.asked(),
-            (std::vector<BoxRequest>{{"Init database link error.", kAppTitle, BoxButtons::kOk}}));
+            (std::vector<BoxRequest>{{"Init database link error.\n\nThe database " +
+                                          c.path.string() + " could not be opened: " + c.reason +
+                                          ".\nThe console runs without it: nobody can log "
+                                          "in until the console is started again and the "
+                                          "file can be opened.",
+                                      kAppTitle, BoxButtons::kOk}}));
+        EXPECT_EQ(db.LastError(), c.reason);
         EXPECT_FALSE(db.OpenTable(kSelectNetwork).IsOpen());
     }
     std::ifstream in(garbage);
@@ -110,26 +123,127 @@ TEST_F(DatabaseOpenTest, AFileThatCannotBeOpenedShowsTheMessageAndLeavesNoConnec
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "no_such_directory"));
 }
 
+// Another program holds the file as the console starts.
+TEST_F(DatabaseOpenTest, AFileLockedForAMomentIsOpenedOnceItIsFree) {
+    ExecSql(file(), "create table kept (x text); insert into kept values ('before');");
+    OtherConnection other(file(), "begin exclusive; insert into kept values ('other');");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        other.Release();
+    });
+    const bool opened = db_.OpenDatabase(prompter_, file().string());
+    release.join();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(prompter_.asked().empty());
+    EXPECT_TRUE(db_.OpenTable(kSelectUserAdmin).IsOpen());
+    EXPECT_EQ(QuerySql(file(), "select * from kept"), (Rows{{"before"}}));
+}
+
+TEST_F(DatabaseOpenTest, AFileLockedLongerThanTheRetryIsNamedWithTheLock) {
+    ExecSql(file(), "create table kept (x text);");
+    OtherConnection other(file(), "begin exclusive");
+    DatabaseOpenOptions options = OneTry();
+    options.retry_for = std::chrono::milliseconds(300);
+    options.retry_pause = std::chrono::milliseconds(50);
+    EXPECT_FALSE(db_.OpenDatabase(prompter_, file().string(), options));
+    EXPECT_FALSE(db_.IsOpen());
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              InitDatabaseErrorText(file().string(), "database is locked")});
+    EXPECT_EQ(db_.LastError(), "database is locked");
+}
+
+TEST_F(DatabaseOpenTest, AFileThatIsPutBackWhileTheConsoleStartsIsOpened) {
+    // A restore writes the file anew: for a moment the name holds no database.
+    std::ofstream(file()) << std::string(4096, 'x');
+    const std::filesystem::path restored = dir_.path() / "restored.db";
+    ExecSql(restored, "create table kept (x text); insert into kept values ('restored');");
+    std::thread restore([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::filesystem::rename(restored, file());
+    });
+    DatabaseOpenOptions options;
+    options.retry_for = std::chrono::seconds(5);
+    options.retry_pause = std::chrono::milliseconds(50);
+    const bool opened = db_.OpenDatabase(prompter_, file().string(), options);
+    restore.join();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(prompter_.asked().empty());
+    EXPECT_EQ(QuerySql(file(), "select * from kept"), (Rows{{"restored"}}));
+}
+
+TEST_F(DatabaseOpenTest, TheFileIsKeptInWriteAheadLogModeSoAReaderNeverHoldsUpAWrite) {
+    Open();
+    EXPECT_EQ(db_.journal_mode(), "wal");
+    EXPECT_EQ(QuerySql(file(), "pragma journal_mode"), (Rows{{"wal"}}));
+
+    // A viewer reads the file and keeps its transaction open; the console
+    // does not even wait for it.
+    OtherConnection reader(file(), "begin; select count(*) from log;");
+    db_.SetBusyTimeout(std::chrono::milliseconds(0));
+    const LogRow row{"1", "2024-01-01,00:00:00", "System test", "x"};
+    EXPECT_EQ(ReplaceLog(db_, std::span(&row, 1)), DbStatus::kOk);
+    EXPECT_EQ(AppendRow(db_, Table::kAutoTiming, {"2024/01/01 00:00:00", "TRUE"}), DbStatus::kOk);
+    reader.Release();
+    EXPECT_EQ(QuerySql(file(), "select * from log"),
+              (Rows{{"1", "2024-01-01,00:00:00", "System test", "x"}}));
+}
+
+TEST_F(DatabaseOpenTest, WhereTheWriteAheadLogCannotBeUsedTheFileKeepsItsModeAndWorks) {
+    struct Case {
+        std::string path;
+        std::string vfs;  // a file system without shared memory
+        std::string mode;
+    };
+    const Case cases[] = {
+        {file().string(), "unix-dotfile", "delete"},
+        {":memory:", "", "memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FakePrompter prompter;
+        ConsoleDatabase db;
+        DatabaseOpenOptions options;
+        options.vfs = c.vfs;
+        ASSERT_TRUE(db.OpenDatabase(prompter, c.path, options));
+        EXPECT_TRUE(prompter.asked().empty());
+        EXPECT_EQ(db.journal_mode(), c.mode);
+        const LogRow row{"1", "2024-01-01,00:00:00", "System test", "x"};
+        EXPECT_EQ(ReplaceLog(db, std::span(&row, 1)), DbStatus::kOk);
+        EXPECT_EQ(LoadLog(db).rows.size(), 1u);
+    }
+    EXPECT_EQ(QuerySql(file(), "pragma journal_mode"), (Rows{{"delete"}}));
+    EXPECT_EQ(QuerySql(file(), "select count(*) from log"), (Rows{{"1"}}));
+}
+
 TEST_F(DatabaseOpenTest, WithoutADatabaseEveryOperationBehavesAsWithoutTables) {
     const std::filesystem::path missing = dir_.path() / "missing" / "qavo900.db";
-    ASSERT_FALSE(db_.OpenDatabase(prompter_, missing.string()));
-    ASSERT_EQ(Messages(), std::vector<std::string>{"Init database link error."});
+    ASSERT_FALSE(db_.OpenDatabase(prompter_, missing.string(), OneTry()));
+    const std::string open_error = InitDatabaseErrorText(
+        missing.string(), "unable to open database file (No such file or directory)");
+    ASSERT_EQ(Messages(), std::vector<std::string>{open_error});
 
+    // The defaults, but no host: the factory address is never made up.
     NetworkSettings settings;
     settings.pc_udp_port = "1";
     settings.qavo_host_ip = 1;
-    LoadNetworkSettings(db_, prompter_, settings);
-    EXPECT_EQ(settings, NetworkSettings{});
+    EXPECT_FALSE(LoadNetworkSettings(db_, prompter_, settings).host_known);
+    NetworkSettings expected;
+    expected.qavo_host_ip = 0;
+    EXPECT_EQ(settings, expected);
+    const std::string network_error =
+        "The network settings could not be read from the database " + missing.string() +
+        " (unable to open database file (No such file or directory)). The console sends nothing "
+        "to the host until its address is set in the network parameters.";
 
     bool lock = false;  // not the initial value, to see that nothing writes it
     AutoTiming timing;
     LoadOperatorAndTiming(db_, prompter_, lock, timing);
     EXPECT_FALSE(lock);
     EXPECT_EQ(timing, AutoTiming{});
-    EXPECT_EQ(Messages().size(), 1u);  // loads show nothing
+    EXPECT_EQ(Messages(), (std::vector<std::string>{open_error, network_error}));
 
     EXPECT_FALSE(SaveNetworkSettings(db_, prompter_, NetworkSettings{}));
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Init database link error.",
+    EXPECT_EQ(Messages(), (std::vector<std::string>{open_error, network_error,
                                                     "Save network card information"}));
 
     const LogRow row{"1", "2024-01-01,00:00:00", "System test", "x"};

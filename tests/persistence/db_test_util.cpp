@@ -34,6 +34,27 @@ sqlite3* OpenRaw(const std::filesystem::path& file) {
 
 }  // namespace
 
+OtherConnection::OtherConnection(const std::filesystem::path& file, const std::string& begin)
+    : db_(OpenRaw(file)) {
+    if (db_ == nullptr) return;
+    char* error = nullptr;
+    if (sqlite3_exec(db_, begin.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        ADD_FAILURE() << begin << ": " << (error != nullptr ? error : "?");
+    }
+    sqlite3_free(error);
+}
+
+OtherConnection::~OtherConnection() {
+    Release();
+}
+
+void OtherConnection::Release() {
+    if (db_ == nullptr) return;
+    sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
 void ExecSql(const std::filesystem::path& file, const std::string& sql) {
     sqlite3* db = OpenRaw(file);
     if (db == nullptr) return;

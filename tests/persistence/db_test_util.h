@@ -9,6 +9,8 @@
 #include "persistence/console_database.h"
 #include "support/fake_prompter.h"
 
+struct sqlite3;
+
 namespace qavo::testing {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -24,6 +26,31 @@ class TempDir {
 
   private:
     std::filesystem::path path_;
+};
+
+// For a file that is expected not to open: one try, and a short wait for
+// a lock.
+inline DatabaseOpenOptions OneTry() {
+    DatabaseOpenOptions options;
+    options.busy_timeout = std::chrono::milliseconds(100);
+    options.retry_for = std::chrono::milliseconds(0);
+    return options;
+}
+
+// A second connection to a database file, as another program holds it: a
+// transaction ("begin exclusive", "begin immediate", or "begin" followed by
+// a read) until Release() or the end of the scope.
+class OtherConnection {
+  public:
+    OtherConnection(const std::filesystem::path& file, const std::string& begin);
+    ~OtherConnection();
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+    // Ends the transaction and the connection; any thread.
+    void Release();
+
+  private:
+    sqlite3* db_ = nullptr;
 };
 
 // Direct access to a database file through its own connection, independent

@@ -27,7 +27,7 @@ class DatabaseNetworkSettingsTest : public DatabaseFixture {
 
 TEST_F(DatabaseNetworkSettingsTest, AnEmptyTableGivesTheDefaults) {
     NetworkSettings settings = Unusual();
-    LoadNetworkSettings(db_, prompter_, settings);
+    EXPECT_TRUE(LoadNetworkSettings(db_, prompter_, settings).host_known);
     EXPECT_EQ(settings.pc_udp_port, "16888");
     EXPECT_EQ(settings.qavo_host_udp_port, "16888");
     EXPECT_EQ(settings.qavo_host_ip, 0xC0A86308u);    // 192.168.99.8
@@ -46,9 +46,10 @@ TEST_F(DatabaseNetworkSettingsTest, StoredTextsAndTheirFallbacks) {
     const Case cases[] = {
         {{"0x4000", "17000", "10.0.0.5", "255.255.255.128", "10.0.0.1", "3"},
          {"0x4000", 0x0A000005, 0xFFFFFF80, 0x0A000001, "17000", 3}},
-        {{"", "", "", "", "", ""}, {"16888", 0xC0A86308, 0xFFFF0000, 0xC0A80101, "16888", 0}},
-        {{"port", "x", "0.0.0.0", "0.0.0.0", "0.0.0.0", "abc"},
-         {"port", 0xC0A86308, 0xFFFF0000, 0xC0A80101, "x", 0}},
+        {{"", "", "1.2.3.4", "", "", ""},
+         {"16888", 0x01020304, 0xFFFF0000, 0xC0A80101, "16888", 0}},
+        {{"port", "x", "1.2.3.4", "0.0.0.0", "0.0.0.0", "abc"},
+         {"port", 0x01020304, 0xFFFF0000, 0xC0A80101, "x", 0}},
         {{"1", "2", "192.168.001.010", "255.0.0.0", "0", "12x"},
          {"1", 0xC0A8010A, 0xFF000000, 0xC0A80101, "2", 12}},
         {{"1", "2", "172.16.0.9 trailing", "255.255.0.0", "172.16.0.1", "300"},
@@ -62,10 +63,71 @@ TEST_F(DatabaseNetworkSettingsTest, StoredTextsAndTheirFallbacks) {
             values += (values.empty() ? "'" : ", '") + v + "'";
         ExecSql(file(), "delete from network; insert into network values (" + values + ")");
         NetworkSettings settings;
-        LoadNetworkSettings(db_, prompter_, settings);
+        EXPECT_TRUE(LoadNetworkSettings(db_, prompter_, settings).host_known) << values;
         EXPECT_EQ(settings, c.expected) << values;
     }
     EXPECT_TRUE(prompter_.asked().empty());
+}
+
+TEST_F(DatabaseNetworkSettingsTest, AStoredHostAddressThatIsNoAddressIsNeverReplaced) {
+    for (const char* stored : {"", "0.0.0.0", "host", "none set"}) {
+        SCOPED_TRACE(stored);
+        FakePrompter prompter;
+        ExecSql(file(),
+                std::string("delete from network; insert into network values ('1', '2', '") +
+                    stored + "', '255.0.0.0', '10.0.0.1', '1')");
+        NetworkSettings settings;
+        EXPECT_FALSE(LoadNetworkSettings(db_, prompter, settings).host_known);
+        EXPECT_EQ(settings.qavo_host_ip, 0u);
+        // The rest is read as stored.
+        EXPECT_EQ(settings.pc_udp_port, "1");
+        EXPECT_EQ(settings.qavo_host_sub, 0xFF000000u);
+        EXPECT_EQ(
+            prompter.asked(),
+            std::vector<BoxRequest>{
+                {"The host address stored in the database " + file().string() + " (\"" + stored +
+                 "\") is not an IPv4 address. The console sends nothing to the host until "
+                 "its address is set in the network parameters."}});
+    }
+}
+
+TEST_F(DatabaseNetworkSettingsTest, SettingsThatCannotBeReadLeaveNoHostAndSayWhy) {
+    const std::string no_host =
+        "The console sends nothing to the host until its address is set in the network "
+        "parameters.";
+    struct Case {
+        const char* what;
+        const char* setup;
+        std::string box;
+        NetworkSettings expected;
+    };
+    NetworkSettings none;
+    none.qavo_host_ip = 0;
+    NetworkSettings ports_read = none;
+    ports_read.pc_udp_port = "4000";
+    ports_read.qavo_host_udp_port = "4001";
+    const Case cases[] = {
+        {"no table", "drop table network",
+         "The network settings could not be read from the database " + file().string() +
+             " (no such table: network). " + no_host,
+         none},
+        {"no host column",
+         "drop table if exists network;"
+         "create table network (pc_udp_port text, qavo_host_udp_port text);"
+         "insert into network values ('4000', '4001');",
+         "Save network card information\n\nThe database " + file().string() +
+             ": no such column: qavo_host_ip.\n" + no_host,
+         ports_read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePrompter prompter;
+        ExecSql(file(), c.setup);
+        NetworkSettings settings;
+        EXPECT_FALSE(LoadNetworkSettings(db_, prompter, settings).host_known);
+        EXPECT_EQ(settings, c.expected);
+        EXPECT_EQ(prompter.asked(), std::vector<BoxRequest>{{c.box}});
+    }
 }
 
 TEST_F(DatabaseNetworkSettingsTest, OnlyTheFirstRowCounts) {
@@ -90,7 +152,9 @@ TEST_F(DatabaseNetworkSettingsTest, AMissingColumnStopsTheLoadWithTheMessage) {
     Open();
     NetworkSettings settings = Unusual();
     LoadNetworkSettings(db_, prompter_, settings);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Save network card information"});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Save network card information\n\nThe database " +
+                                       file().string() + ": no such column: qavo_host_sub."});
     // Read before the missing mask; the rest keep their defaults.
     NetworkSettings expected;
     expected.pc_udp_port = "4000";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "db_test_util.h"
@@ -101,6 +102,8 @@ TEST_F(DatabaseTableAccessTest, AFailingReplaceAllKeepsTheOldRows) {
 }
 
 TEST_F(DatabaseTableAccessTest, AWriteLockedFileRefusesTheWritesAndKeepsItsRows) {
+    // Held longer than the console waits for it.
+    db_.SetBusyTimeout(std::chrono::milliseconds(50));
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);

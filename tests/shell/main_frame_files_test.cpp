@@ -19,6 +19,7 @@
 #include "main_frame_fixture.h"
 #include "persistence/file_commands.h"
 #include "persistence/journal_table.h"
+#include "persistence/journal_writer.h"
 #include "persistence/log_table.h"
 #include "shell/file_view.h"
 #include "shell/msg_info.h"
@@ -343,9 +344,9 @@ TEST_F(MainFrameFilesTest, ExportWithoutDatabaseWarnsThenWritesTheHeaderOnly) {
     files.Script(Path("log.xlsx"));
     frame->onSave();
     // The journal cannot keep the export either; it says so once.
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Save network card information",
-                                                 "Save network card information",
-                                                 kJournalFailedText, kSaved}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Save network card information", "Save network card information",
+                           JournalFailureText(database, "the connection was closed"), kSaved}));
     const auto sheet = testing::ReadXlsxSheet(Path("log.xlsx"));
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->last_row, 1);

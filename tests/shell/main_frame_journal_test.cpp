@@ -11,6 +11,7 @@
 #include "main_frame_fixture.h"
 #include "maintenance/sys_timing_logic.h"
 #include "persistence/journal_table.h"
+#include "persistence/journal_writer.h"
 #include "persistence/settings_store.h"
 #include "shell/file_view.h"
 #include "support/journal_print.h"
@@ -165,7 +166,7 @@ TEST_F(MainFrameJournalTest, AJournalThatCannotBeWrittenNeverHoldsUpTheCommand) 
     // Said once in a box...
     auto asked = prompter.asked();
     ASSERT_EQ(asked.size(), boxes + 1);
-    EXPECT_EQ(asked.back().text, kJournalFailedText);
+    EXPECT_EQ(asked.back().text, JournalFailureText(database, "no such table: journal"));
     EXPECT_EQ(asked.back().icon, BoxIcon::kWarning);
 
     // ... then in the status bar, and the next command goes out all the same.

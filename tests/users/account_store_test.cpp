@@ -38,12 +38,20 @@ TEST_F(UserAccountStoreTest, OtherReadersLeaveAnEmptyTableEmpty) {
     EXPECT_TRUE(Accounts().empty());
 }
 
-TEST_F(UserAccountStoreTest, WithoutADatabaseTheAccountIsEmpty) {
+TEST_F(UserAccountStoreTest, WithoutADatabaseThereIsNoAccountAndTheLoginSaysWhy) {
+    const std::string path = (dir_.path() / "missing" / "qavo900.db").string();
     ConsoleDatabase closed;
-    EXPECT_EQ(LoadAccountForLogin(closed, prompter_), Account{});
-    EXPECT_EQ(ReadAccount(closed, prompter_), Account{});
+    FakePrompter opening;
+    ASSERT_FALSE(closed.OpenDatabase(opening, path, OneTry()));
+    EXPECT_EQ(LoadAccountForLogin(closed, prompter_), std::nullopt);
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "No one can log in: the console's database " + path +
+                              " could not be opened (unable to open database file (No such file "
+                              "or directory))."});
+    // Nobody can have logged in: the other readers find no account either.
+    EXPECT_EQ(ReadAccount(closed, prompter_), std::nullopt);
     EXPECT_FALSE(WriteAccount(closed, prompter_, Account{"a", "b"}));
-    EXPECT_TRUE(prompter_.asked().empty());
+    EXPECT_EQ(Messages().size(), 1u);
 }
 
 TEST_F(UserAccountStoreTest, AFailedReadGivesNothingAndAnErrorShowsItsMessage) {
@@ -65,12 +73,20 @@ TEST_F(UserAccountStoreTest, AFailedReadGivesNothingAndAnErrorShowsItsMessage) {
             TempDir dir;
             FakePrompter prompter;
             ConsoleDatabase db;
-            ASSERT_TRUE(db.OpenDatabase(prompter, (dir.path() / "qavo900.db").string()));
+            const std::string path = (dir.path() / "qavo900.db").string();
+            ASSERT_TRUE(db.OpenDatabase(prompter, path));
             ASSERT_TRUE(db.Execute(c.setup));
             std::optional<Account> account =
                 login ? LoadAccountForLogin(db, prompter) : ReadAccount(db, prompter);
             EXPECT_FALSE(account.has_value());
-            EXPECT_EQ(prompter.asked(), c.boxes);
+            // The login says why nobody can log in.
+            const std::vector<BoxRequest> boxes =
+                login && c.boxes.empty()
+                    ? std::vector<BoxRequest>{{"No one can log in: the account could not be read "
+                                               "from the console's database " +
+                                               path + " (no such table: user_admin)."}}
+                    : c.boxes;
+            EXPECT_EQ(prompter.asked(), boxes);
         }
     }
 }

@@ -120,46 +120,60 @@ TEST_F(UserAccessTest, LoginEndsBeforeTheDialogWhenTheAccountCannotBeRead) {
     struct Case {
         const char* what;
         const char* setup;
-        std::vector<BoxRequest> boxes;
+        // The box, where "%s" stands for the database file.
+        std::string box;
     };
     const Case cases[] = {
-        {"table cannot be opened", "drop table user_admin", {}},
-        {"database error",
-         "drop table user_admin; create table user_admin (user text, lock text);",
-         {kLoadError}},
+        {"table cannot be opened", "drop table user_admin",
+         "No one can log in: the account could not be read from the console's database %s (no "
+         "such table: user_admin)."},
+        {"database error", "drop table user_admin; create table user_admin (user text, lock text);",
+         kLoadError.text},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         FakePrompter prompter;
         ConsoleDatabase db;
-        ASSERT_TRUE(db.OpenDatabase(prompter, (dir.path() / "qavo900.db").string()));
+        const std::string path = (dir.path() / "qavo900.db").string();
+        ASSERT_TRUE(db.OpenDatabase(prompter, path));
         ASSERT_TRUE(db.Execute(c.setup));
         UserSession session;
         ScriptedPrompt prompt;
         EXPECT_FALSE(UserAccess(db, prompter, session, prompt).Login());
         EXPECT_FALSE(session.logged_in);
         EXPECT_TRUE(prompt.shown_users.empty());
-        EXPECT_EQ(prompter.asked(), c.boxes);
+        std::string box = c.box;
+        if (const size_t at = box.find("%s"); at != std::string::npos) box.replace(at, 2, path);
+        EXPECT_EQ(prompter.asked(), std::vector<BoxRequest>{{box}});
     }
 }
 
-TEST_F(UserAccessTest, WithoutADatabaseTheEmptyAccountApplies) {
+TEST_F(UserAccessTest, WithoutADatabaseNobodyLogsInNotEvenWithEmptyCredentials) {
+    const std::string path = (dir_.path() / "locked" / "qavo900.db").string();
     ConsoleDatabase closed;
+    FakePrompter opening;
+    ASSERT_FALSE(closed.OpenDatabase(opening, path, OneTry()));
     UserSession session;
     ScriptedPrompt prompt;
     UserAccess access(closed, prompter_, session, prompt);
 
-    prompt.logins = {Credentials{"admin", "qvl704219"}, Credentials{"", ""}};
-    EXPECT_TRUE(access.Login());
-    EXPECT_EQ(prompt.shown_users, (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(prompter_.asked(), std::vector<BoxRequest>{NameError(2)});
+    // The dialog is not even shown: no name and password could be right.
+    EXPECT_FALSE(access.Login());
+    EXPECT_FALSE(session.logged_in);
+    EXPECT_TRUE(prompt.shown_users.empty());
+    EXPECT_EQ(prompter_.asked(),
+              std::vector<BoxRequest>{{"No one can log in: the console's database " + path +
+                                       " could not be opened (unable to open database file (No "
+                                       "such file or directory))."}});
 
-    prompt.passwords = {"x", ""};
+    // Nor does an empty password pass a check.
+    session.logged_in = true;
+    session.lock = true;
     EXPECT_FALSE(access.Logout());
     EXPECT_TRUE(session.logged_in);
-    EXPECT_TRUE(access.Logout());
-    EXPECT_FALSE(session.logged_in);
+    EXPECT_FALSE(access.CheckPrivilege(true));
+    EXPECT_EQ(prompt.password_asks, 0);
 }
 
 // Log-out and the password check, against the stored password "pw".
