@@ -46,6 +46,6 @@ int main(int argc, char** argv) {
                      location.error.c_str(), location.path.c_str());
     }
     qavo::CQavoApp console;
-    if (!console.Start(location.path.string())) return 1;
+    if (!console.Start(location.path.string())) return console.exitCode();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "shell/qavo_app.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include "shell/gui_dispatch.h"
@@ -21,10 +22,22 @@ bool CQavoApp::Start(const std::string& database) {
     // A database that cannot be opened is reported; the console runs on
     // without it.
     database_.OpenDatabase(*prompter_, database);
-    CMainFrame::Deps deps{sockets_, database_, Timings{}, [](int code) { std::exit(code); },
-                          {},       nullptr,   nullptr,   nullptr,
-                          {}};
+    // A socket failure ends the console, but never with std::exit while the
+    // worker and the receive loops run: the event loop is asked to end, and
+    // the main window stops the threads as it goes; a failure while the
+    // window is made ends Start.
+    auto exit_process = [this](int code) {
+        exit_code_ = code;
+        QMetaObject::invokeMethod(
+            qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    };
+    CMainFrame::Deps deps{sockets_, database_, Timings{}, exit_process, {}, nullptr,
+                          nullptr,  nullptr,   {}};
     frame_ = std::make_unique<CMainFrame>(deps);
+    if (exit_code_) {
+        frame_.reset();
+        return false;
+    }
     frame_->showMaximized();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "persistence/console_database.h"
 #include "platform/udp_socket.h"
@@ -19,7 +20,10 @@ class CQavoApp {
     CQavoApp();
     ~CQavoApp();
     // Opens `database` (see ChooseDatabaseLocation) and shows the window.
+    // False when the console must end at once (its sockets failed): the
+    // threads have stopped by then, and exitCode() tells the status.
     bool Start(const std::string& database = kDatabaseFileName);
+    int exitCode() const { return exit_code_.value_or(1); }
     CMainFrame* mainFrame() const { return frame_.get(); }
 
   private:
@@ -29,6 +33,7 @@ class CQavoApp {
     std::unique_ptr<QtPrompter> prompter_;
     std::unique_ptr<CredentialsPrompt> credentials_;
     std::unique_ptr<CMainFrame> frame_;
+    std::optional<int> exit_code_;
 };
 
 }  // namespace qavo
