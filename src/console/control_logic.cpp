@@ -21,14 +21,16 @@ CellImage ZoneCellImage(const LiveStatus& live, unsigned host, unsigned zone, ui
     if (host >= kMaxHosts || zone >= kZonesPerHost || !ZoneBit(present, zone)) {
         return kCellNotInstalled;
     }
+    const uint8_t byte = live.zone_lines[host][zone / 2];
+    const uint8_t nibble = (zone % 2 == 0) ? (byte & 0x0F) : (byte >> 4);
+    const bool line_fault = nibble != 0;
     if (ZoneBit(live.zones_on_air[host], zone)) {
         const uint8_t source = live.audio_source[host];
         const bool message = source == kSourceQavoMessage || source == kSourceAlertMessage;
-        return message ? kCellOnAirMessage : kCellOnAir;
+        if (message) return line_fault ? kCellOnAirMessageLineFault : kCellOnAirMessage;
+        return line_fault ? kCellOnAirLineFault : kCellOnAir;
     }
-    const uint8_t byte = live.zone_lines[host][zone / 2];
-    const uint8_t nibble = (zone % 2 == 0) ? (byte & 0x0F) : (byte >> 4);
-    return nibble != 0 ? kCellLineFault : kCellIdle;
+    return line_fault ? kCellLineFault : kCellIdle;
 }
 
 ZoneMask AllZonesSelection(const ParamImage& image) {

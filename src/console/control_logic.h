@@ -31,12 +31,17 @@ enum CellImage : int {
     kCellOnAirMessage = 2,  // red dot: the host plays the QAVO or alert message
     kCellLineFault = 3,     // yellow dot
     kCellNotInstalled = 4,  // no-entry sign
+    // A zone that sounds and has a line fault: the dot of what it plays with
+    // a yellow fault mark, so that neither hides the other.
+    kCellOnAirLineFault = 5,
+    kCellOnAirMessageLineFault = 6,
 };
-inline constexpr int kCellImageCount = 5;
+inline constexpr int kCellImageCount = 7;
 
 // The image of zone `zone` of host `host`. `present` is the mask that says
 // whether the zone is there at all: the shown zones in the all-zones view,
-// zone_work_enable in a group view. On air wins over a line fault.
+// zone_work_enable in a group view. A zone on air with a line fault shows
+// both.
 CellImage ZoneCellImage(const LiveStatus& live, unsigned host, unsigned zone, uint8_t present);
 
 // Every working zone of every host.

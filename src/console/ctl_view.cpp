@@ -127,7 +127,8 @@ CCtlView::CCtlView(ConsoleServices& services, QWidget* parent)
 
     zone_list_->setImages({Picture("cell_idle"), Picture("cell_on_air"),
                            Picture("cell_on_air_message"), Picture("cell_line_fault"),
-                           Picture("cell_not_installed")});
+                           Picture("cell_not_installed"), Picture("cell_on_air_line_fault"),
+                           Picture("cell_on_air_message_line_fault")});
     lamp_red_ = Picture("lamp_red");
     lamp_yellow_ = Picture("lamp_yellow");
     lamp_dark_ = Picture("lamp_dark");
