@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "console/band_logic.h"
 #include "link/command_job.h"
 #include "model/live_status.h"
 #include "model/param_image.h"
+#include "model/system_model.h"
 #include "platform/code_page.h"
 #include "platform/prompter.h"
 
@@ -35,8 +37,10 @@ enum CellImage : int {
     // a yellow fault mark, so that neither hides the other.
     kCellOnAirLineFault = 5,
     kCellOnAirMessageLineFault = 6,
+    // The host does not answer: the zone's state is not known.
+    kCellUnknown = 7,
 };
-inline constexpr int kCellImageCount = 7;
+inline constexpr int kCellImageCount = 8;
 
 // The image of zone `zone` of host `host`. `present` is the mask that says
 // whether the zone is there at all: the shown zones in the all-zones view,
@@ -82,9 +86,20 @@ struct ZoneRow {
     friend bool operator==(const ZoneRow&, const ZoneRow&) = default;
 };
 // The all-zones view lists every host with its eight zones; a group view
-// lists only the hosts with shown zones, their shown zones packed left.
-std::vector<ZoneRow> BuildZoneRows(const ParamImage& image, const LiveStatus& live,
-                                   const ZoneMask& shown, bool group_view);
+// lists only the hosts with shown zones, their shown zones packed left. The
+// hosts and their working zones are those confirmed with the host, so that
+// an editor's change that was not sent hides no host and no zone; in the
+// all-zones view `shown` is not read. While `link_lost`, every zone that is
+// there shows the unknown state.
+std::vector<ZoneRow> BuildZoneRows(const ConfirmedEquipment& confirmed, const LiveStatus& live,
+                                   const ZoneMask& shown, bool group_view, bool link_lost);
+
+// ---- bands ----
+
+// The bands across the top of the control view: emergency mode, then a
+// host that does not answer.
+std::vector<Band> ControlBands(uint8_t system_flags, bool logged_in, bool link_up,
+                               long long link_lost_at);
 
 // ---- buttons ----
 
@@ -189,9 +204,10 @@ struct ControlLayout {
 // The height the right-hand column needs at full size.
 inline constexpr int kFullColumnHeight = 775;
 // Places the controls of a width x height client area against its right
-// edge. Lower than kFullColumnHeight, the right-hand column is scaled down
+// edge, below the `bands` pixels at the top that the bands take. Lower than
+// kFullColumnHeight (below the bands), the right-hand column is scaled down
 // so that nothing is cut off.
-ControlLayout ComputeControlLayout(int width, int height);
+ControlLayout ComputeControlLayout(int width, int height, int bands = 0);
 
 // Width of a column that prefers `preferred` pixels, gets `available`, and
 // must not drop below `minimum`.

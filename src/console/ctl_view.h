@@ -15,6 +15,7 @@ class QTimer;
 
 namespace qavo {
 
+class BandStack;
 class ReportList;
 class ShadeButton;
 class ZoneList;
@@ -41,6 +42,12 @@ class CCtlView : public ConsoleView {
     const ControlPanel& panel() const { return panel_; }
     // The context menu (its one entry: "Reflash").
     QMenu* contextMenu() const { return menu_; }
+
+    // Shows across the top what must not be overlooked (emergency mode, a
+    // host that does not answer) and, when the link came or went, the zone
+    // states again. Run by a one-second timer as well as on notifications.
+    void refreshBands();
+    BandStack* bands() const { return bands_; }
 
     // Asks the host for the status of every host.
     void reflash();
@@ -74,6 +81,8 @@ class CCtlView : public ConsoleView {
     ControlPanel panel_;
     bool emergency_lamp_lit_ = false;
     bool fault_lamp_lit_ = false;
+    // Whether the zone list was last built while the host did not answer.
+    bool built_link_lost_ = false;
 
     ReportList* group_list_ = nullptr;
     ZoneList* zone_list_ = nullptr;
@@ -93,7 +102,9 @@ class CCtlView : public ConsoleView {
     ShadeButton* off_ = nullptr;
     QTimer* fault_timer_ = nullptr;
     QTimer* emergency_timer_ = nullptr;
+    QTimer* band_timer_ = nullptr;
     QMenu* menu_ = nullptr;
+    BandStack* bands_ = nullptr;
 
     QIcon lamp_red_, lamp_yellow_, lamp_dark_;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/control_logic.h"
 #include "model/live_status.h"
 #include "support/time_zone.h"
 
@@ -49,6 +50,36 @@ TEST(LinkLostBandTest, ShowsOnlyWhileLoggedInAndTheLinkIsDown) {
         if (band) {
             EXPECT_EQ(band->kind, BandKind::kLinkLost);
             EXPECT_EQ(band->text, LinkLostText(60));
+        }
+    }
+}
+
+TEST(ControlBandsTest, EmergencyThenLostLink) {
+    const TimeZone zone("UTC");
+    struct Case {
+        const char* what;
+        uint8_t flags;
+        bool logged_in;
+        bool link_up;
+        std::vector<BandKind> kinds;
+    };
+    const Case cases[] = {
+        {"quiet", 0x00, true, true, {}},
+        {"fault only", kFlagFault | kFlagFaultAcknowledged, true, true, {}},
+        {"emergency", kFlagEmergency, true, true, {BandKind::kEmergency}},
+        {"emergency logged out", kFlagEmergency | kFlagFault, false, false, {BandKind::kEmergency}},
+        {"link lost", kFlagFault, true, false, {BandKind::kLinkLost}},
+        {"both", 0xFF, true, false, {BandKind::kEmergency, BandKind::kLinkLost}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Band> bands = ControlBands(c.flags, c.logged_in, c.link_up, 3600);
+        std::vector<BandKind> kinds;
+        for (const Band& band : bands)
+            kinds.push_back(band.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.what;
+        for (const Band& band : bands) {
+            EXPECT_EQ(band.text, band.kind == BandKind::kEmergency ? std::string("EMERGENCY")
+                                                                   : LinkLostText(3600));
         }
     }
 }

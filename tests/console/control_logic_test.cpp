@@ -145,7 +145,11 @@ TEST(ControlSelectionTest, CountsOutOfRangeAreBounded) {
     const std::vector<unsigned> last{119};
     EXPECT_EQ(GroupSelection(image, last), all);
     EXPECT_EQ(BuildGroupRows(image, CodePage{}).size(), kMaxGroups);
-    EXPECT_EQ(BuildZoneRows(image, LiveStatus{}, all, false).size(), kMaxHosts);
+    EXPECT_EQ(BuildZoneRows(ConfirmedEquipment::Of(image), LiveStatus{}, all, false, false).size(),
+              kMaxHosts);
+    ConfirmedEquipment beyond;
+    beyond.hosts = 200;
+    EXPECT_EQ(BuildZoneRows(beyond, LiveStatus{}, all, false, false).size(), kMaxHosts);
 }
 
 TEST(ControlListTest, GroupRowsCarryNumberAndName) {
@@ -201,7 +205,8 @@ TEST(ControlListTest, AllZonesViewListsEveryHostWithEightZones) {
     live.zones_on_air[0] = 0x02;
     live.audio_source[0] = 0x22;
     live.zone_lines[1][0] = 0x04;  // host 2, zone 1, line B short
-    const auto rows = BuildZoneRows(image, live, AllZonesSelection(image), false);
+    const auto rows =
+        BuildZoneRows(ConfirmedEquipment::Of(image), live, AllZonesSelection(image), false, false);
     ASSERT_EQ(rows.size(), 3u);
     for (unsigned h = 0; h < 3; ++h) {
         EXPECT_EQ(rows[h].host, h);
@@ -226,7 +231,8 @@ TEST(ControlListTest, GroupViewPacksTheShownZonesOfHostsWithAny) {
     LiveStatus live;
     live.zones_on_air[0] = 0x10;
     live.audio_source[0] = 0x25;
-    const auto rows = BuildZoneRows(image, live, Mask({0x11, 0x00, 0x80}), true);
+    const ConfirmedEquipment confirmed = ConfirmedEquipment::Of(image);
+    const auto rows = BuildZoneRows(confirmed, live, Mask({0x11, 0x00, 0x80}), true, false);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].host_text, "    01");
     EXPECT_EQ(rows[0].cells,
@@ -235,7 +241,61 @@ TEST(ControlListTest, GroupViewPacksTheShownZonesOfHostsWithAny) {
     EXPECT_EQ(rows[1].host, 2u);
     EXPECT_EQ(rows[1].host_text, "    03");
     EXPECT_EQ(rows[1].cells, (std::vector<ZoneCell>{{7, "ZONE 08", kCellNotInstalled}}));
-    EXPECT_TRUE(BuildZoneRows(image, live, ZoneMask{}, true).empty());
+    EXPECT_TRUE(BuildZoneRows(confirmed, live, ZoneMask{}, true, false).empty());
+}
+
+// An editor's "OK" changes the working image before anything is sent: the
+// list still shows the hosts and working zones the host was confirmed with.
+TEST(ControlListTest, RowsFollowTheConfirmedEquipmentNotTheWorkingImage) {
+    const ParamImage confirmed_image = SmallSystem();
+    const ConfirmedEquipment confirmed = ConfirmedEquipment::Of(confirmed_image);
+    ParamImage edited = confirmed_image;
+    edited.Set(fields::host_count, 1);
+    edited.Set(fields::zone_work_enable, 0x00, 1);
+    LiveStatus live;
+    live.zone_lines[2][3] = 0x10;  // host 3, zone 8 (not working)
+    live.zone_lines[1][1] = 0x20;  // host 2, zone 4, line A open
+
+    const auto all = BuildZoneRows(confirmed, live, AllZonesSelection(edited), false, false);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].cells[3].image, kCellLineFault);
+    EXPECT_EQ(all[1].cells[4].image, kCellNotInstalled);
+    EXPECT_EQ(all[2].cells[7].image, kCellNotInstalled);
+
+    const auto group = BuildZoneRows(confirmed, live, Mask({0x00, 0x08, 0x80}), true, false);
+    ASSERT_EQ(group.size(), 2u);
+    EXPECT_EQ(group[0].cells, (std::vector<ZoneCell>{{3, "ZONE 04", kCellLineFault}}));
+    EXPECT_EQ(group[1].cells, (std::vector<ZoneCell>{{7, "ZONE 08", kCellNotInstalled}}));
+}
+
+// While the host does not answer no zone state is known; what is not
+// there stays marked as such.
+TEST(ControlListTest, LostLinkShowsEveryZoneThatIsThereAsUnknown) {
+    const ParamImage image = SmallSystem();
+    const ConfirmedEquipment confirmed = ConfirmedEquipment::Of(image);
+    LiveStatus live;
+    live.zones_on_air[0] = 0x01;
+    live.audio_source[0] = 0x22;
+    live.zone_lines[0][1] = 0x02;
+    live.link_up = false;
+    for (bool group_view : {false, true}) {
+        SCOPED_TRACE(group_view);
+        const auto rows =
+            BuildZoneRows(confirmed, live, Mask({0xFF, 0xFF, 0xFF}), group_view, true);
+        ASSERT_EQ(rows.size(), 3u);
+        for (const ZoneRow& row : rows) {
+            ASSERT_EQ(row.cells.size(), 8u);
+            for (const ZoneCell& cell : row.cells) {
+                const bool works = (confirmed.zone_work_enable[row.host] >> cell.zone) & 1u;
+                EXPECT_EQ(cell.image, works ? kCellUnknown : kCellNotInstalled)
+                    << row.host << "/" << cell.zone;
+            }
+        }
+    }
+    // The same status with the link up shows what the host reported.
+    const auto rows = BuildZoneRows(confirmed, live, ZoneMask{}, false, false);
+    EXPECT_EQ(rows[0].cells[0].image, kCellOnAirMessage);
+    EXPECT_EQ(rows[0].cells[2].image, kCellLineFault);
 }
 
 // ---- the group list ----
