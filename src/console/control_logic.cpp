@@ -33,6 +33,11 @@ CellImage ZoneCellImage(const LiveStatus& live, unsigned host, unsigned zone, ui
     return line_fault ? kCellLineFault : kCellIdle;
 }
 
+bool CellShowsFault(CellImage image) {
+    return image == kCellLineFault || image == kCellOnAirLineFault ||
+           image == kCellOnAirMessageLineFault;
+}
+
 ZoneMask AllZonesSelection(const ParamImage& image) {
     ZoneMask mask{};
     for (unsigned h = 0; h < image.BoundedHostCount(); ++h) {
@@ -80,6 +85,47 @@ std::vector<ZoneRow> BuildZoneRows(const ConfirmedEquipment& confirmed, const Li
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+bool RowShowsFault(const ZoneRow& row) {
+    return std::any_of(row.cells.begin(), row.cells.end(),
+                       [](const ZoneCell& cell) { return CellShowsFault(cell.image); });
+}
+
+std::vector<std::string> ZoneCellShortTexts(unsigned zone) {
+    return {Format("Z%.2d", zone + 1), Format("%.2d", zone + 1)};
+}
+
+size_t FirstThatFits(std::span<const int> widths, int room) {
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (widths[i] <= room) return i;
+    }
+    return widths.empty() ? 0 : widths.size() - 1;
+}
+
+OutOfSight FaultsOutOfSight(std::span<const RowPlace> rows, int height) {
+    OutOfSight out;
+    for (const RowPlace& row : rows) {
+        if (!row.fault) continue;
+        if (row.top < 0) {
+            ++out.above;
+        } else if (row.bottom >= height) {
+            ++out.below;
+        }
+    }
+    return out;
+}
+
+std::string OutOfSightText(const OutOfSight& out) {
+    const auto hosts = [](unsigned n) {
+        return std::to_string(n) + (n == 1 ? " host" : " hosts") + " with faults out of sight";
+    };
+    if (out.above > 0 && out.below > 0) {
+        return hosts(out.above) + " above, " + std::to_string(out.below) + " below";
+    }
+    if (out.above > 0) return hosts(out.above) + " above";
+    if (out.below > 0) return hosts(out.below) + " below";
+    return {};
 }
 
 std::vector<Band> ControlBands(uint8_t system_flags, bool logged_in, bool link_up,
@@ -234,7 +280,7 @@ bool NextEmergencyLamp(bool lit, uint8_t system_flags) {
     return ((system_flags & kFlagEmergency) || lit) ? !lit : lit;
 }
 
-ControlLayout ComputeControlLayout(int width, int height, int bands) {
+ControlLayout ComputeControlLayout(int width, int height, int bands, int note) {
     // The bands take the top of the area; everything else goes below them.
     const int offset = std::clamp(bands, 0, std::max(height, 0));
     height -= offset;
@@ -276,7 +322,10 @@ ControlLayout ComputeControlLayout(int width, int height, int bands) {
 
     const int list_split = (width / 9) * 2;
     l.group_list = Rect{0, offset, list_split, height};
-    l.zone_list = Rect{list_split, offset, std::max(width - list_split - 192, 0), height};
+    const int zone_width = std::max(width - list_split - 192, 0);
+    const int note_height = std::clamp(note, 0, height);
+    l.zone_list = Rect{list_split, offset, zone_width, height - note_height};
+    l.out_of_sight = Rect{list_split, l.zone_list.bottom(), zone_width, note_height};
     return l;
 }
 

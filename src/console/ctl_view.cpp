@@ -83,6 +83,8 @@ CCtlView::CCtlView(ConsoleServices& services, QWidget* parent)
     zone_list_->setObjectName("zoneList");
     bands_ = new BandStack(this);
     bands_->setObjectName("controlBands");
+    note_ = new BandStack(this);
+    note_->setObjectName("outOfSightNote");
 
     system_box_ = makeBox("systemBox", "SYSTEM ");
     emergency_lamp_ = makeLamp("emergencyLamp");
@@ -122,6 +124,7 @@ CCtlView::CCtlView(ConsoleServices& services, QWidget* parent)
             &ZoneList::closeCellButton);
     connect(zone_list_, &ZoneList::cellCommand, this,
             [this](int row, int column) { pressCell(row, column); });
+    connect(zone_list_, &ZoneList::sightChanged, this, &CCtlView::refreshOutOfSight);
 
     menu_ = new QMenu(this);
     menu_->setObjectName("controlMenu");
@@ -253,6 +256,13 @@ void CCtlView::refreshBands() {
     }
     if (link_lost != built_link_lost_) rebuildZoneList();
     if (bands_->setBands(bands)) layoutControls();
+}
+
+void CCtlView::refreshOutOfSight() {
+    const std::string text = OutOfSightText(zone_list_->faultsOutOfSight());
+    std::vector<Band> note;
+    if (!text.empty()) note.push_back(MakeBand(BandKind::kOutOfSight, text));
+    if (note_->setBands(note)) layoutControls();
 }
 
 void CCtlView::refreshDots() {
@@ -390,8 +400,27 @@ void CCtlView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CCtlView::layoutControls() {
+    // Placing the zone list may show or hide the note under it, which asks
+    // for the layout again; that is done here, after this pass. The note
+    // only ever stays or grows a list shorter, so a second pass settles it.
+    if (laying_out_) {
+        relayout_ = true;
+        return;
+    }
+    laying_out_ = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        relayout_ = false;
+        placeControls();
+        if (!relayout_) break;
+    }
+    laying_out_ = false;
+}
+
+void CCtlView::placeControls() {
     const int band_height = bands_->heightFor(width());
-    const ControlLayout l = ComputeControlLayout(width(), height(), band_height);
+    const int zone_width = ComputeControlLayout(width(), height(), band_height).zone_list.w;
+    const ControlLayout l =
+        ComputeControlLayout(width(), height(), band_height, note_->heightFor(zone_width));
     bands_->setGeometry(0, 0, width(), band_height);
     SetGeometry(system_box_, l.system_box);
     SetGeometry(emergency_lamp_, l.emergency_lamp);
@@ -410,6 +439,7 @@ void CCtlView::layoutControls() {
     SetGeometry(off_, l.off);
     SetGeometry(group_list_, l.group_list);
     SetGeometry(zone_list_, l.zone_list);
+    SetGeometry(note_, l.out_of_sight);
     // The lamps' pictures follow their size.
     showLamp(emergency_lamp_, emergency_lamp_->property("lit").toBool(), lamp_red_);
     showLamp(fault_lamp_, fault_lamp_->property("lit").toBool(), lamp_yellow_);

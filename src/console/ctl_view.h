@@ -48,6 +48,8 @@ class CCtlView : public ConsoleView {
     // states again. Run by a one-second timer as well as on notifications.
     void refreshBands();
     BandStack* bands() const { return bands_; }
+    // The note under the zone list of the faults it does not show.
+    BandStack* outOfSightNote() const { return note_; }
 
     // Asks the host for the status of every host.
     void reflash();
@@ -66,9 +68,11 @@ class CCtlView : public ConsoleView {
     std::vector<GroupRow> readGroupRows() const;
     void fillGroupList();
     void rebuildZoneList();
+    void refreshOutOfSight();
     void refreshDots();
     void showLamp(QLabel* lamp, bool lit, const QIcon& lit_icon);
     void layoutControls();
+    void placeControls();
 
     void groupListClicked(int row);
     void pressAudioButton(AudioButton button);
@@ -83,6 +87,8 @@ class CCtlView : public ConsoleView {
     bool fault_lamp_lit_ = false;
     // Whether the zone list was last built while the host did not answer.
     bool built_link_lost_ = false;
+    bool laying_out_ = false;
+    bool relayout_ = false;
 
     ReportList* group_list_ = nullptr;
     ZoneList* zone_list_ = nullptr;
@@ -105,6 +111,7 @@ class CCtlView : public ConsoleView {
     QTimer* band_timer_ = nullptr;
     QMenu* menu_ = nullptr;
     BandStack* bands_ = nullptr;
+    BandStack* note_ = nullptr;
 
     QIcon lamp_red_, lamp_yellow_, lamp_dark_;
 };

@@ -119,6 +119,25 @@ ZoneMask Mask(std::initializer_list<uint8_t> bytes) {
     return mask;
 }
 
+TEST(ZoneCellFaultTest, OnlyCellsWithALineFaultReportOne) {
+    const std::pair<CellImage, bool> cases[] = {
+        {kCellIdle, false},
+        {kCellOnAir, false},
+        {kCellOnAirMessage, false},
+        {kCellLineFault, true},
+        {kCellNotInstalled, false},
+        {kCellOnAirLineFault, true},
+        {kCellOnAirMessageLineFault, true},
+        {kCellUnknown, false},
+    };
+    for (const auto& [image, fault] : cases) {
+        EXPECT_EQ(CellShowsFault(image), fault) << image;
+        const ZoneRow row{0, "", {{0, "ZONE 01", kCellIdle}, {5, "ZONE 06", image}}};
+        EXPECT_EQ(RowShowsFault(row), fault) << image;
+    }
+    EXPECT_FALSE(RowShowsFault(ZoneRow{}));
+}
+
 TEST(ControlSelectionTest, AllZonesIsTheWorkingZonesOfTheCountedHosts) {
     // zone_work_enable of hosts 3 to 19 stays 0xFF: beyond the host count.
     EXPECT_EQ(AllZonesSelection(SmallSystem()), Mask({0xFF, 0x0F, 0x00}));
@@ -296,6 +315,71 @@ TEST(ControlListTest, LostLinkShowsEveryZoneThatIsThereAsUnknown) {
     const auto rows = BuildZoneRows(confirmed, live, ZoneMask{}, false, false);
     EXPECT_EQ(rows[0].cells[0].image, kCellOnAirMessage);
     EXPECT_EQ(rows[0].cells[2].image, kCellLineFault);
+}
+
+TEST(ControlListTest, NarrowZoneCellsFallBackToShorterTexts) {
+    EXPECT_EQ(ZoneCellShortTexts(0), (std::vector<std::string>{"Z01", "01"}));
+    EXPECT_EQ(ZoneCellShortTexts(7), (std::vector<std::string>{"Z08", "08"}));
+    struct Case {
+        std::vector<int> widths;
+        int room;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {{50, 25, 14}, 60, 0}, {{50, 25, 14}, 50, 0}, {{50, 25, 14}, 49, 1}, {{50, 25, 14}, 14, 2},
+        {{50, 25, 14}, 3, 2},  {{50, 25, 14}, -8, 2}, {{50}, 10, 0},         {{}, 10, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstThatFits(c.widths, c.room), c.expected) << c.room;
+}
+
+// ---- faults out of sight ----
+
+TEST(OutOfSightTest, CountsFaultyRowsNotWhollyVisible) {
+    // Rows 28 pixels high from y = -56: row 2 starts at the top of the
+    // visible part, row 5 runs from 84 to 111.
+    const auto rows = [](std::initializer_list<bool> faults) {
+        std::vector<RowPlace> places;
+        int top = -56;
+        for (bool fault : faults) {
+            places.push_back({fault, top, top + 27});
+            top += 28;
+        }
+        return places;
+    };
+    struct Case {
+        const char* what;
+        std::vector<RowPlace> rows;
+        int height;
+        OutOfSight expected;
+    };
+    const Case cases[] = {
+        {"no faults", rows({false, false, false, false, false, false, false}), 100, {0, 0}},
+        {"all in sight", rows({false, false, true, true, true}), 100, {0, 0}},
+        {"above", rows({true, true, false, false}), 100, {2, 0}},
+        {"cut at the bottom", rows({false, false, false, false, false, true}), 100, {0, 1}},
+        {"above and below", rows({true, false, true, false, true, true, true}), 100, {1, 2}},
+        {"row ends on the last pixel", rows({false, false, false, true}), 56, {0, 0}},
+        {"row one pixel over", rows({false, false, false, true}), 55, {0, 1}},
+        {"nothing visible", rows({true, false, true}), 0, {1, 1}},
+        {"no rows", {}, 100, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FaultsOutOfSight(c.rows, c.height), c.expected) << c.what;
+}
+
+TEST(OutOfSightTest, TextSaysHowManyAndWhere) {
+    const std::pair<OutOfSight, const char*> cases[] = {
+        {{0, 0}, ""},
+        {{0, 1}, "1 host with faults out of sight below"},
+        {{0, 2}, "2 hosts with faults out of sight below"},
+        {{1, 0}, "1 host with faults out of sight above"},
+        {{3, 0}, "3 hosts with faults out of sight above"},
+        {{1, 2}, "1 host with faults out of sight above, 2 below"},
+        {{4, 1}, "4 hosts with faults out of sight above, 1 below"},
+    };
+    for (const auto& [out, text] : cases)
+        EXPECT_EQ(OutOfSightText(out), text) << out.above << "/" << out.below;
 }
 
 // ---- the group list ----

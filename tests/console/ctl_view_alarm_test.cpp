@@ -1,6 +1,8 @@
 // The control view: what it lays across its width (emergency mode, a host
-// that does not answer) and the zone states it shows then.
+// that does not answer), the zone states it shows then, and whether every
+// zone and every fault is in sight.
 #include <QLabel>
+#include <QScrollBar>
 
 #include "console/band_stack.h"
 #include "ctl_view_fixture.h"
@@ -15,6 +17,14 @@ QColor Qt(const TextColour& c) {
 
 class CtlViewAlarmTest : public CtlViewTest {
   protected:
+    // Every zone of `hosts` hosts works.
+    void Hosts(unsigned hosts) {
+        auto lock = model.Lock();
+        model.image.Set(fields::host_count, hosts);
+        for (unsigned h = 0; h < hosts; ++h)
+            model.image.Set(fields::zone_work_enable, 0xFF, h);
+        model.confirmed = ConfirmedEquipment::Of(model.image);
+    }
     // Line A of zone `zone` (1 to 8) of host `host` (1 to 20) open, or normal.
     void LineFault(unsigned host, unsigned zone, bool open = true) {
         auto lock = model.Lock();
@@ -28,6 +38,12 @@ class CtlViewAlarmTest : public CtlViewTest {
         model.live.link_lost_at = lost_at;
     }
     QLabel* Band(BandKind kind) { return view->bands()->band(kind); }
+    // The note of faults out of sight, empty while it is hidden.
+    std::string Note() {
+        QLabel* label = view->outOfSightNote()->band(BandKind::kOutOfSight);
+        if (!label || !label->isVisible()) return "";
+        return label->text().toStdString();
+    }
     // The colour a band is painted with, a little inside its corner.
     static QColor Painted(QWidget* widget) { return widget->grab().toImage().pixelColor(3, 3); }
 };
@@ -157,6 +173,62 @@ TEST_F(CtlViewAlarmTest, HostsAreTheConfirmedOnes) {
     view->notify(WM_STATUS_CHANGED, 0);
     ASSERT_EQ(ZoneTable().size(), 3u);
     EXPECT_EQ(ZoneTable()[1][2], "ZONE 02:3");
+}
+
+// On the view areas a 1280x800 and a 1366x768 screen leave beside the
+// navigation pane, all eight zones of every host of a full system are in
+// sight: no scrolling sideways, no row cut off.
+TEST_F(CtlViewAlarmTest, EveryZoneOfEveryHostIsInSight) {
+    Hosts(kMaxHosts);
+    LineFault(3, 8);
+    for (QSize size : {QSize(1016, 705), QSize(1102, 673)}) {
+        SCOPED_TRACE(size.width());
+        View(size);
+        ZoneList* zones = Zones();
+        ASSERT_EQ(zones->topLevelItemCount(), static_cast<int>(kMaxHosts));
+        EXPECT_FALSE(zones->horizontalScrollBar()->isVisible());
+        const QRect seen = zones->viewport()->rect();
+        for (int row = 0; row < zones->topLevelItemCount(); ++row) {
+            for (int c = kFirstZoneColumn; c < kZoneColumnCount; ++c)
+                EXPECT_TRUE(seen.contains(CellRect(row, c))) << row << "/" << c;
+        }
+        EXPECT_EQ(ZoneTable()[2][8], "ZONE 08:3");
+        EXPECT_EQ(Note(), "");
+    }
+}
+
+TEST_F(CtlViewAlarmTest, FaultsOutOfSightAreCountedOnScrollAndOnStatus) {
+    Hosts(kMaxHosts);
+    LineFault(18, 2);
+    LineFault(20, 8);
+    CCtlView& v = View(QSize(1016, 360));
+    ZoneList* zones = Zones();
+    EXPECT_EQ(Note(), "2 hosts with faults out of sight below");
+    // The note sits under the list, which leaves it the room.
+    QWidget* note = v.outOfSightNote();
+    EXPECT_EQ(note->geometry().top(), zones->geometry().bottom() + 1);
+    EXPECT_EQ(note->geometry().left(), zones->geometry().left());
+    EXPECT_LE(note->geometry().bottom(), v.height() - 1);
+
+    zones->verticalScrollBar()->setValue(zones->verticalScrollBar()->maximum());
+    EXPECT_EQ(Note(), "");
+
+    // A status change keeps the place in the list and counts again (host 18
+    // stays in sight above the note).
+    const int place = zones->verticalScrollBar()->value();
+    LineFault(1, 1);
+    LineFault(2, 5);
+    LineFault(20, 8, false);
+    v.notify(WM_STATUS_CHANGED, 0);
+    EXPECT_EQ(zones->verticalScrollBar()->value(), place);
+    EXPECT_EQ(Note(), "2 hosts with faults out of sight above");
+
+    zones->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(Note(), "1 host with faults out of sight below");
+    LineFault(18, 2, false);
+    v.notify(WM_STATUS_CHANGED, 0);
+    EXPECT_EQ(Note(), "");
+    EXPECT_FALSE(note->isVisible());
 }
 
 }  // namespace
