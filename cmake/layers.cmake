@@ -18,6 +18,7 @@ set(QAVO_LAYER_core
   model/
   link/
   persistence/
+  console/band_logic
   console/control_logic
   console/state_logic
   console/log_events

@@ -10,7 +10,9 @@
 //       the system timing dialog, and the configuration editors: the
 //       equipment editor on a touch console with key names, on a fire
 //       console and with no consoles, the partition selection, the address
-//       table with its list open, the sensitivity dialog.
+//       table with its list open, the sensitivity dialog; at the end the
+//       control view in emergency mode with zones that play and have a line
+//       fault, then with the host silent, and the state list then.
 //       SIM_INPUT is the simulator's standard input (a FIFO).
 #include <QApplication>
 #include <QCheckBox>
@@ -482,6 +484,57 @@ bool HistoryShots(CMainFrame& frame, const QString& dir,
     return ok;
 }
 
+// What the control view and the state list lay across their width: the
+// emergency band over zones that play the QAVO message, one of them with a
+// line fault too; then the host falling silent, its zones unknown and the
+// band that says since when.
+bool AlarmBandShots(CMainFrame& frame, const QString& dir,
+                    const std::function<void(const char*)>& command) {
+    command("emergency on");
+    command("line 1 2 B open");
+    Pump(800);
+    // The QAVO message on every zone of the first two hosts.
+    Job qavo;
+    qavo.job_kind = JobKind::kAudioControl;
+    qavo.job_op = AUDIO_CONTROL;
+    qavo.job_param = 1;
+    qavo.audio_request[0] = kSourceQavoMessage;
+    qavo.audio_request[1] = qavo.audio_request[2] = 0xFF;
+    QueueCommand(frame.services(), qavo, "demo");
+    frame.navigation()->select(NavItem::kControl);
+    const auto link_up = [&] {
+        auto lock = frame.model().Lock();
+        return frame.model().live.link_up;
+    };
+    const auto plays = [&] {
+        auto lock = frame.model().Lock();
+        return frame.model().live.zones_on_air[0] != 0;
+    };
+    PumpUntil(plays, 8000, "the QAVO message on the zones");
+    Pump(1500);
+    bool ok = Save(&frame, dir, "28-control-emergency-playing-fault.png");
+
+    command("silent on");
+    PumpUntil([&] { return !link_up(); }, 30000, "the link to be declared lost");
+    Pump(1500);
+    ok = Save(&frame, dir, "29-control-link-lost.png") && ok;
+    frame.navigation()->select(NavItem::kState);
+    Pump(1500);
+    ok = Save(&frame, dir, "30-state-link-lost.png") && ok;
+
+    command("silent off");
+    PumpUntil(link_up, 15000, "the link to come back");
+    Job off = qavo;
+    off.audio_request[0] = kSourceNone;
+    off.job_param = 0;
+    QueueCommand(frame.services(), off, "demo");
+    command("line 1 2 B normal");
+    command("emergency off");
+    frame.navigation()->select(NavItem::kControl);
+    Pump(1500);
+    return ok;
+}
+
 int MakeDatabase(char** argv) {
     StderrPrompter prompter;
     ConsoleDatabase db;
@@ -573,6 +626,7 @@ int Screenshots(int argc, char** argv) {
     ok = MoreEditorShots(frame, dir) && ok;
     ok = MaintenanceShots(frame, dir, files) && ok;
     ok = HistoryShots(frame, dir, command) && ok;
+    ok = AlarmBandShots(frame, dir, command) && ok;
 
     frame.session().lock = false;
     frame.close();

@@ -21,14 +21,21 @@ CellImage ZoneCellImage(const LiveStatus& live, unsigned host, unsigned zone, ui
     if (host >= kMaxHosts || zone >= kZonesPerHost || !ZoneBit(present, zone)) {
         return kCellNotInstalled;
     }
+    const uint8_t byte = live.zone_lines[host][zone / 2];
+    const uint8_t nibble = (zone % 2 == 0) ? (byte & 0x0F) : (byte >> 4);
+    const bool line_fault = nibble != 0;
     if (ZoneBit(live.zones_on_air[host], zone)) {
         const uint8_t source = live.audio_source[host];
         const bool message = source == kSourceQavoMessage || source == kSourceAlertMessage;
-        return message ? kCellOnAirMessage : kCellOnAir;
+        if (message) return line_fault ? kCellOnAirMessageLineFault : kCellOnAirMessage;
+        return line_fault ? kCellOnAirLineFault : kCellOnAir;
     }
-    const uint8_t byte = live.zone_lines[host][zone / 2];
-    const uint8_t nibble = (zone % 2 == 0) ? (byte & 0x0F) : (byte >> 4);
-    return nibble != 0 ? kCellLineFault : kCellIdle;
+    return line_fault ? kCellLineFault : kCellIdle;
+}
+
+bool CellShowsFault(CellImage image) {
+    return image == kCellLineFault || image == kCellOnAirLineFault ||
+           image == kCellOnAirMessageLineFault;
 }
 
 ZoneMask AllZonesSelection(const ParamImage& image) {
@@ -61,22 +68,72 @@ std::vector<GroupRow> BuildGroupRows(const ParamImage& image, const CodePage& co
     return rows;
 }
 
-std::vector<ZoneRow> BuildZoneRows(const ParamImage& image, const LiveStatus& live,
-                                   const ZoneMask& shown, bool group_view) {
+std::vector<ZoneRow> BuildZoneRows(const ConfirmedEquipment& confirmed, const LiveStatus& live,
+                                   const ZoneMask& shown, bool group_view, bool link_lost) {
     std::vector<ZoneRow> rows;
-    for (unsigned h = 0; h < image.BoundedHostCount(); ++h) {
+    const unsigned hosts = std::min(confirmed.hosts, kMaxHosts);
+    for (unsigned h = 0; h < hosts; ++h) {
         if (group_view && shown[h] == 0) continue;
         ZoneRow row{h, Format("    %.2d", h + 1), {}};
-        const uint8_t present =
-            group_view ? static_cast<uint8_t>(image.Get(fields::zone_work_enable, h)) : shown[h];
+        const uint8_t present = confirmed.zone_work_enable[h];
         for (unsigned z = 0; z < kZonesPerHost; ++z) {
             if (group_view && !ZoneBit(shown[h], z)) continue;
-            row.cells.push_back(
-                {z, Format("ZONE %.2d", z + 1), ZoneCellImage(live, h, z, present)});
+            CellImage image = ZoneCellImage(live, h, z, present);
+            if (link_lost && image != kCellNotInstalled) image = kCellUnknown;
+            row.cells.push_back({z, Format("ZONE %.2d", z + 1), image});
         }
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+bool RowShowsFault(const ZoneRow& row) {
+    return std::any_of(row.cells.begin(), row.cells.end(),
+                       [](const ZoneCell& cell) { return CellShowsFault(cell.image); });
+}
+
+std::vector<std::string> ZoneCellShortTexts(unsigned zone) {
+    return {Format("Z%.2d", zone + 1), Format("%.2d", zone + 1)};
+}
+
+size_t FirstThatFits(std::span<const int> widths, int room) {
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (widths[i] <= room) return i;
+    }
+    return widths.empty() ? 0 : widths.size() - 1;
+}
+
+OutOfSight FaultsOutOfSight(std::span<const RowPlace> rows, int height) {
+    OutOfSight out;
+    for (const RowPlace& row : rows) {
+        if (!row.fault) continue;
+        if (row.top < 0) {
+            ++out.above;
+        } else if (row.bottom >= height) {
+            ++out.below;
+        }
+    }
+    return out;
+}
+
+std::string OutOfSightText(const OutOfSight& out) {
+    const auto hosts = [](unsigned n) {
+        return std::to_string(n) + (n == 1 ? " host" : " hosts") + " with faults out of sight";
+    };
+    if (out.above > 0 && out.below > 0) {
+        return hosts(out.above) + " above, " + std::to_string(out.below) + " below";
+    }
+    if (out.above > 0) return hosts(out.above) + " above";
+    if (out.below > 0) return hosts(out.below) + " below";
+    return {};
+}
+
+std::vector<Band> ControlBands(uint8_t system_flags, bool logged_in, bool link_up,
+                               long long link_lost_at) {
+    std::vector<Band> bands;
+    if (auto emergency = EmergencyBand(system_flags)) bands.push_back(*emergency);
+    if (auto link = LinkLostBand(logged_in, link_up, link_lost_at)) bands.push_back(*link);
+    return bands;
 }
 
 AudioButton LineButton(int line) {
@@ -223,14 +280,19 @@ bool NextEmergencyLamp(bool lit, uint8_t system_flags) {
     return ((system_flags & kFlagEmergency) || lit) ? !lit : lit;
 }
 
-ControlLayout ComputeControlLayout(int width, int height) {
+ControlLayout ComputeControlLayout(int width, int height, int bands, int note) {
+    // The bands take the top of the area; everything else goes below them.
+    const int offset = std::clamp(bands, 0, std::max(height, 0));
+    height -= offset;
     // Below this the column is cut off rather than squeezed further.
     constexpr double kMinScale = 0.6;
     const double scale = height >= kFullColumnHeight
                              ? 1.0
                              : std::max(kMinScale, static_cast<double>(std::max(height - 10, 0)) /
                                                        (kFullColumnHeight - 10));
-    const auto v = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+    const auto v = [scale, offset](int value) {
+        return offset + static_cast<int>(std::lround(value * scale));
+    };
     // A control of the right-hand column, `from_right` pixels left of the
     // edge. Top and bottom are scaled alike, so what lay apart stays apart.
     const auto col = [&](int from_right, int top, int w, int h) {
@@ -259,8 +321,11 @@ ControlLayout ComputeControlLayout(int width, int height) {
     l.off = col(165, 710, 144, 40);
 
     const int list_split = (width / 9) * 2;
-    l.group_list = Rect{0, 0, list_split, height};
-    l.zone_list = Rect{list_split, 0, std::max(width - list_split - 192, 0), height};
+    l.group_list = Rect{0, offset, list_split, height};
+    const int zone_width = std::max(width - list_split - 192, 0);
+    const int note_height = std::clamp(note, 0, height);
+    l.zone_list = Rect{list_split, offset, zone_width, height - note_height};
+    l.out_of_sight = Rect{list_split, l.zone_list.bottom(), zone_width, note_height};
     return l;
 }
 

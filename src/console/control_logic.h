@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "console/band_logic.h"
 #include "link/command_job.h"
 #include "model/live_status.h"
 #include "model/param_image.h"
+#include "model/system_model.h"
 #include "platform/code_page.h"
 #include "platform/prompter.h"
 
@@ -31,13 +33,22 @@ enum CellImage : int {
     kCellOnAirMessage = 2,  // red dot: the host plays the QAVO or alert message
     kCellLineFault = 3,     // yellow dot
     kCellNotInstalled = 4,  // no-entry sign
+    // A zone that sounds and has a line fault: the dot of what it plays with
+    // a yellow fault mark, so that neither hides the other.
+    kCellOnAirLineFault = 5,
+    kCellOnAirMessageLineFault = 6,
+    // The host does not answer: the zone's state is not known.
+    kCellUnknown = 7,
 };
-inline constexpr int kCellImageCount = 5;
+inline constexpr int kCellImageCount = 8;
 
 // The image of zone `zone` of host `host`. `present` is the mask that says
 // whether the zone is there at all: the shown zones in the all-zones view,
-// zone_work_enable in a group view. On air wins over a line fault.
+// zone_work_enable in a group view. A zone on air with a line fault shows
+// both.
 CellImage ZoneCellImage(const LiveStatus& live, unsigned host, unsigned zone, uint8_t present);
+// Whether a cell with `image` reports a line fault.
+bool CellShowsFault(CellImage image);
 
 // Every working zone of every host.
 ZoneMask AllZonesSelection(const ParamImage& image);
@@ -77,9 +88,47 @@ struct ZoneRow {
     friend bool operator==(const ZoneRow&, const ZoneRow&) = default;
 };
 // The all-zones view lists every host with its eight zones; a group view
-// lists only the hosts with shown zones, their shown zones packed left.
-std::vector<ZoneRow> BuildZoneRows(const ParamImage& image, const LiveStatus& live,
-                                   const ZoneMask& shown, bool group_view);
+// lists only the hosts with shown zones, their shown zones packed left. The
+// hosts and their working zones are those confirmed with the host, so that
+// an editor's change that was not sent hides no host and no zone; in the
+// all-zones view `shown` is not read. While `link_lost`, every zone that is
+// there shows the unknown state.
+std::vector<ZoneRow> BuildZoneRows(const ConfirmedEquipment& confirmed, const LiveStatus& live,
+                                   const ZoneMask& shown, bool group_view, bool link_lost);
+// Whether any cell of `row` reports a line fault.
+bool RowShowsFault(const ZoneRow& row);
+
+// Shorter texts of a zone cell, longest first, for a column too narrow for
+// "ZONE 08": "Z08", then "08".
+std::vector<std::string> ZoneCellShortTexts(unsigned zone);
+// The first of the candidates (their widths given in order) that fits in
+// `room`; the last one when none does.
+size_t FirstThatFits(std::span<const int> widths, int room);
+
+// Where a row of the zone list lies against the visible part, which runs
+// from 0 to `height` - 1 (viewport coordinates).
+struct RowPlace {
+    bool fault = false;
+    int top = 0;
+    int bottom = 0;  // the last pixel row of the row
+};
+struct OutOfSight {
+    unsigned above = 0;
+    unsigned below = 0;
+    friend bool operator==(const OutOfSight&, const OutOfSight&) = default;
+};
+// The rows with a fault that are not wholly visible, above and below.
+OutOfSight FaultsOutOfSight(std::span<const RowPlace> rows, int height);
+// "2 hosts with faults out of sight below", "1 host with faults out of sight
+// above, 3 below"; empty when every fault is in sight.
+std::string OutOfSightText(const OutOfSight& out);
+
+// ---- bands ----
+
+// The bands across the top of the control view: emergency mode, then a
+// host that does not answer.
+std::vector<Band> ControlBands(uint8_t system_flags, bool logged_in, bool link_up,
+                               long long link_lost_at);
 
 // ---- buttons ----
 
@@ -180,13 +229,16 @@ struct ControlLayout {
     std::array<Rect, 6> lines;
     Rect function_box, all_zones, off;
     Rect group_list, zone_list;
+    Rect out_of_sight;  // under the zone list: the faults it does not show
 };
 // The height the right-hand column needs at full size.
 inline constexpr int kFullColumnHeight = 775;
 // Places the controls of a width x height client area against its right
-// edge. Lower than kFullColumnHeight, the right-hand column is scaled down
-// so that nothing is cut off.
-ControlLayout ComputeControlLayout(int width, int height);
+// edge, below the `bands` pixels at the top that the bands take; the zone
+// list leaves `note` pixels under it for the note of faults out of sight.
+// Lower than kFullColumnHeight (below the bands), the right-hand column is
+// scaled down so that nothing is cut off.
+ControlLayout ComputeControlLayout(int width, int height, int bands = 0, int note = 0);
 
 // Width of a column that prefers `preferred` pixels, gets `available`, and
 // must not drop below `minimum`.

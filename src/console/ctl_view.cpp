@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "console/band_stack.h"
 #include "console/report_list.h"
 #include "console/zone_list.h"
+#include "users/user_session.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {
@@ -79,6 +81,10 @@ CCtlView::CCtlView(ConsoleServices& services, QWidget* parent)
                                group_list_->fontMetrics().averageCharWidth() * 12 + 12);
     zone_list_ = new ZoneList(this);
     zone_list_->setObjectName("zoneList");
+    bands_ = new BandStack(this);
+    bands_->setObjectName("controlBands");
+    note_ = new BandStack(this);
+    note_->setObjectName("outOfSightNote");
 
     system_box_ = makeBox("systemBox", "SYSTEM ");
     emergency_lamp_ = makeLamp("emergencyLamp");
@@ -118,6 +124,7 @@ CCtlView::CCtlView(ConsoleServices& services, QWidget* parent)
             &ZoneList::closeCellButton);
     connect(zone_list_, &ZoneList::cellCommand, this,
             [this](int row, int column) { pressCell(row, column); });
+    connect(zone_list_, &ZoneList::sightChanged, this, &CCtlView::refreshOutOfSight);
 
     menu_ = new QMenu(this);
     menu_->setObjectName("controlMenu");
@@ -127,7 +134,8 @@ CCtlView::CCtlView(ConsoleServices& services, QWidget* parent)
 
     zone_list_->setImages({Picture("cell_idle"), Picture("cell_on_air"),
                            Picture("cell_on_air_message"), Picture("cell_line_fault"),
-                           Picture("cell_not_installed")});
+                           Picture("cell_not_installed"), Picture("cell_on_air_line_fault"),
+                           Picture("cell_on_air_message_line_fault"), Picture("cell_unknown")});
     lamp_red_ = Picture("lamp_red");
     lamp_yellow_ = Picture("lamp_yellow");
     lamp_dark_ = Picture("lamp_dark");
@@ -149,8 +157,14 @@ CCtlView::CCtlView(ConsoleServices& services, QWidget* parent)
     connect(emergency_timer_, &QTimer::timeout, this, &CCtlView::tickEmergencyLamp);
     fault_timer_->start(kLampPeriodMs);
     emergency_timer_->start(kLampPeriodMs);
+    // The main window tells no view when the link comes or goes: the bands
+    // look for themselves.
+    band_timer_ = new QTimer(this);
+    connect(band_timer_, &QTimer::timeout, this, &CCtlView::refreshBands);
+    band_timer_->start(kLampPeriodMs);
 
     refreshDots();
+    refreshBands();
     layoutControls();
 }
 
@@ -218,12 +232,37 @@ void CCtlView::refreshGroupNames() {
 
 void CCtlView::rebuildZoneList() {
     std::vector<ZoneRow> rows;
+    bool link_lost;
     {
         auto lock = services_.model.Lock();
-        rows = BuildZoneRows(services_.model.image, services_.model.live, panel_.shown_zones(),
-                             panel_.group_view());
+        const SystemModel& m = services_.model;
+        link_lost = LinkLost(services_.session.logged_in, m.live.link_up);
+        rows = BuildZoneRows(m.confirmed, m.live, panel_.shown_zones(), panel_.group_view(),
+                             link_lost);
     }
+    built_link_lost_ = link_lost;
     zone_list_->setRows(rows);
+}
+
+void CCtlView::refreshBands() {
+    std::vector<Band> bands;
+    bool link_lost;
+    {
+        auto lock = services_.model.Lock();
+        const LiveStatus& live = services_.model.live;
+        const bool logged_in = services_.session.logged_in;
+        bands = ControlBands(live.system_flags, logged_in, live.link_up, live.link_lost_at);
+        link_lost = LinkLost(logged_in, live.link_up);
+    }
+    if (link_lost != built_link_lost_) rebuildZoneList();
+    if (bands_->setBands(bands)) layoutControls();
+}
+
+void CCtlView::refreshOutOfSight() {
+    const std::string text = OutOfSightText(zone_list_->faultsOutOfSight());
+    std::vector<Band> note;
+    if (!text.empty()) note.push_back(MakeBand(BandKind::kOutOfSight, text));
+    if (note_->setBands(note)) layoutControls();
 }
 
 void CCtlView::refreshDots() {
@@ -252,6 +291,10 @@ void CCtlView::notify(WindowMessage message, intptr_t) {
         case WM_FLAGS_CHANGED:
         case WM_STATUS_CHANGED:
             rebuildZoneList();
+            refreshBands();
+            break;
+        case WM_LINK_STATE:
+            refreshBands();
             break;
         default:
             break;
@@ -357,7 +400,28 @@ void CCtlView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CCtlView::layoutControls() {
-    const ControlLayout l = ComputeControlLayout(width(), height());
+    // Placing the zone list may show or hide the note under it, which asks
+    // for the layout again; that is done here, after this pass. The note
+    // only ever stays or grows a list shorter, so a second pass settles it.
+    if (laying_out_) {
+        relayout_ = true;
+        return;
+    }
+    laying_out_ = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        relayout_ = false;
+        placeControls();
+        if (!relayout_) break;
+    }
+    laying_out_ = false;
+}
+
+void CCtlView::placeControls() {
+    const int band_height = bands_->heightFor(width());
+    const int zone_width = ComputeControlLayout(width(), height(), band_height).zone_list.w;
+    const ControlLayout l =
+        ComputeControlLayout(width(), height(), band_height, note_->heightFor(zone_width));
+    bands_->setGeometry(0, 0, width(), band_height);
     SetGeometry(system_box_, l.system_box);
     SetGeometry(emergency_lamp_, l.emergency_lamp);
     SetGeometry(emergency_label_, l.emergency_label);
@@ -375,6 +439,7 @@ void CCtlView::layoutControls() {
     SetGeometry(off_, l.off);
     SetGeometry(group_list_, l.group_list);
     SetGeometry(zone_list_, l.zone_list);
+    SetGeometry(note_, l.out_of_sight);
     // The lamps' pictures follow their size.
     showLamp(emergency_lamp_, emergency_lamp_->property("lit").toBool(), lamp_red_);
     showLamp(fault_lamp_, fault_lamp_->property("lit").toBool(), lamp_yellow_);

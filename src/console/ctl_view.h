@@ -15,6 +15,7 @@ class QTimer;
 
 namespace qavo {
 
+class BandStack;
 class ReportList;
 class ShadeButton;
 class ZoneList;
@@ -42,6 +43,14 @@ class CCtlView : public ConsoleView {
     // The context menu (its one entry: "Reflash").
     QMenu* contextMenu() const { return menu_; }
 
+    // Shows across the top what must not be overlooked (emergency mode, a
+    // host that does not answer) and, when the link came or went, the zone
+    // states again. Run by a one-second timer as well as on notifications.
+    void refreshBands();
+    BandStack* bands() const { return bands_; }
+    // The note under the zone list of the faults it does not show.
+    BandStack* outOfSightNote() const { return note_; }
+
     // Asks the host for the status of every host.
     void reflash();
     // Shows the group names again in the console's code page (it changed).
@@ -59,9 +68,11 @@ class CCtlView : public ConsoleView {
     std::vector<GroupRow> readGroupRows() const;
     void fillGroupList();
     void rebuildZoneList();
+    void refreshOutOfSight();
     void refreshDots();
     void showLamp(QLabel* lamp, bool lit, const QIcon& lit_icon);
     void layoutControls();
+    void placeControls();
 
     void groupListClicked(int row);
     void pressAudioButton(AudioButton button);
@@ -74,6 +85,10 @@ class CCtlView : public ConsoleView {
     ControlPanel panel_;
     bool emergency_lamp_lit_ = false;
     bool fault_lamp_lit_ = false;
+    // Whether the zone list was last built while the host did not answer.
+    bool built_link_lost_ = false;
+    bool laying_out_ = false;
+    bool relayout_ = false;
 
     ReportList* group_list_ = nullptr;
     ZoneList* zone_list_ = nullptr;
@@ -93,7 +108,10 @@ class CCtlView : public ConsoleView {
     ShadeButton* off_ = nullptr;
     QTimer* fault_timer_ = nullptr;
     QTimer* emergency_timer_ = nullptr;
+    QTimer* band_timer_ = nullptr;
     QMenu* menu_ = nullptr;
+    BandStack* bands_ = nullptr;
+    BandStack* note_ = nullptr;
 
     QIcon lamp_red_, lamp_yellow_, lamp_dark_;
 };

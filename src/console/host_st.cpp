@@ -31,8 +31,8 @@ void SetDisabledColours(QWidget* widget, const QColor& window) {
     widget->setPalette(pal);
 }
 
-// Shows `value` in `label`. The colour is set for the enabled states only,
-// so a disabled value is drawn grey like its label.
+// Shows `value` in `label`, a fault in bold. The colour is set for the
+// enabled states only, so a disabled value is drawn grey like its label.
 void Show(QLabel* label, const ValueText& value) {
     label->setText(QString::fromStdString(value.text));
     QPalette pal = label->palette();
@@ -40,6 +40,9 @@ void Show(QLabel* label, const ValueText& value) {
     pal.setColor(QPalette::Active, QPalette::WindowText, colour);
     pal.setColor(QPalette::Inactive, QPalette::WindowText, colour);
     label->setPalette(pal);
+    QFont font = label->font();
+    font.setBold(value.fault);
+    label->setFont(font);
 }
 
 QString Numbered(const char* format, int number) {

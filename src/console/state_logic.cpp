@@ -12,18 +12,52 @@ bool Bit(uint8_t value, uint8_t mask) {
     return (value & mask) != 0;
 }
 
-const char* NormalOrFault(bool good) {
-    return good ? "normal" : "fault";
+ValueText Value(const char* text, bool fault) {
+    return {text, fault ? kFaultColour : kNormalColour, fault};
+}
+
+// A detail text put together piece by piece; plain pieces that follow each
+// other become one.
+class Pieces {
+  public:
+    void Plain(const std::string& text) {
+        if (!pieces_.empty() && !pieces_.back().fault) {
+            pieces_.back().text += text;
+        } else {
+            pieces_.push_back({text, false});
+        }
+    }
+    void Add(const char* text, bool fault) {
+        if (fault) {
+            pieces_.push_back({text, true});
+        } else {
+            Plain(text);
+        }
+    }
+    // "label: value", after a separator unless it is the first item.
+    void Item(const char* label, const char* value, bool fault) {
+        if (!pieces_.empty()) Plain("  |  ");
+        Plain(label);
+        Add(value, fault);
+    }
+    std::vector<TextPiece> Take() { return std::move(pieces_); }
+
+  private:
+    std::vector<TextPiece> pieces_;
+};
+
+// A value that is good or a fault.
+void NormalOrFault(Pieces& pieces, const char* label, bool good) {
+    pieces.Item(label, good ? "normal" : "fault", !good);
 }
 
 // A value of equipment that may be missing: "none" when it is not fitted.
-const char* FittedValue(bool good, bool fitted) {
-    if (good) return "normal";
-    return fitted ? "fault" : "none";
-}
-
-ValueText Value(const char* text, bool fault) {
-    return {text, fault ? kFaultColour : kNormalColour};
+void FittedValue(Pieces& pieces, const char* label, bool good, bool fitted) {
+    if (good) {
+        pieces.Item(label, "normal", false);
+    } else {
+        pieces.Item(label, fitted ? "fault" : "none", fitted);
+    }
 }
 
 }  // namespace
@@ -39,55 +73,70 @@ const char* PagingTypeText(uint8_t type) {
     }
 }
 
-StateSnapshot TakeStateSnapshot(const ParamImage& image, const LiveStatus& live) {
+StateSnapshot TakeStateSnapshot(const ParamImage& image, const ConfirmedEquipment& confirmed,
+                                const LiveStatus& live) {
     StateSnapshot s;
-    s.host_count = image.BoundedHostCount();
-    s.paging_count = image.BoundedPagingCount();
+    s.host_count = std::min(confirmed.hosts, kMaxHosts);
+    s.paging_count = std::min(confirmed.consoles, kMaxPagingConsoles);
     s.host_state = live.host_state;
     s.host_config = live.host_config;
     s.paging_state = live.paging_state;
     for (unsigned k = 0; k < kMaxPagingConsoles; ++k) {
         s.paging_type[k] = static_cast<uint8_t>(image.Get(fields::paging_type, k));
     }
+    s.link_up = live.link_up;
+    s.link_lost_at = live.link_lost_at;
+    s.layout_mismatch = live.layout_mismatch;
+    s.reported_hosts = live.reported_hosts;
+    s.reported_consoles = live.reported_consoles;
     return s;
 }
 
-std::string HostDetailText(unsigned host, uint8_t state, uint8_t config) {
-    const bool main_host = host == 0;
-    std::vector<std::string> items;
-    items.push_back(std::string("Device online: ") +
-                    (Bit(state, kHostOnline) ? "online" : "offline"));
-    items.push_back(std::string("AC power: ") + NormalOrFault(Bit(state, kHostAcPower)));
-    items.push_back(std::string("DC power: ") +
-                    FittedValue(Bit(state, kHostDcPower), DcSupplyFitted(config, host)));
-    if (main_host) {
-        items.push_back(std::string("MIC state of emergency(PTT): ") +
-                        NormalOrFault(Bit(state, kHostEmergencyMic)));
-    }
-    items.push_back(std::string("Main amplifier: ") +
-                    NormalOrFault(Bit(state, kHostMainAmplifier)));
-    items.push_back(
-        std::string("Spare amplifier: ") +
-        FittedValue(Bit(state, kHostSpareAmplifier), SpareAmplifierFitted(config, host)));
-    if (main_host) {
-        items.push_back(std::string("SD card online: ") + NormalOrFault(Bit(state, kHostSdCard)));
-    }
+StateSnapshot TakeStateSnapshot(const ParamImage& image, const LiveStatus& live) {
+    return TakeStateSnapshot(image, ConfirmedEquipment::Of(image), live);
+}
+
+std::string JoinPieces(const std::vector<TextPiece>& pieces) {
     std::string text;
-    for (const std::string& item : items) {
-        if (!text.empty()) text += "  |  ";
-        text += item;
-    }
-    return text + "        ...";
+    for (const TextPiece& piece : pieces)
+        text += piece.text;
+    return text;
+}
+
+std::vector<TextPiece> HostDetailPieces(unsigned host, uint8_t state, uint8_t config) {
+    const bool main_host = host == 0;
+    Pieces p;
+    const bool online = Bit(state, kHostOnline);
+    p.Item("Device online: ", online ? "online" : "offline", !online);
+    NormalOrFault(p, "AC power: ", Bit(state, kHostAcPower));
+    FittedValue(p, "DC power: ", Bit(state, kHostDcPower), DcSupplyFitted(config, host));
+    if (main_host) NormalOrFault(p, "MIC state of emergency(PTT): ", Bit(state, kHostEmergencyMic));
+    NormalOrFault(p, "Main amplifier: ", Bit(state, kHostMainAmplifier));
+    FittedValue(p, "Spare amplifier: ", Bit(state, kHostSpareAmplifier),
+                SpareAmplifierFitted(config, host));
+    if (main_host) NormalOrFault(p, "SD card online: ", Bit(state, kHostSdCard));
+    p.Plain("        ...");
+    return p.Take();
+}
+
+std::string HostDetailText(unsigned host, uint8_t state, uint8_t config) {
+    return JoinPieces(HostDetailPieces(host, state, config));
+}
+
+std::vector<TextPiece> PagingDetailPieces(uint8_t state, uint8_t type) {
+    Pieces p;
+    const bool online = Bit(state, kPagingOnline);
+    p.Item("Device online: ", online ? "online" : "offline", !online);
+    const bool fault = Bit(state, kPagingFault);
+    p.Plain("  |  ");
+    p.Add(fault ? "fault" : "normal", fault);
+    p.Plain("  |  ");
+    p.Plain(PagingTypeText(type));
+    return p.Take();
 }
 
 std::string PagingDetailText(uint8_t state, uint8_t type) {
-    std::string text =
-        Bit(state, kPagingOnline) ? "Device online: online" : "Device online: offline";
-    text += "  |  ";
-    text += Bit(state, kPagingFault) ? "fault" : "normal";
-    text += "  |  ";
-    text += PagingTypeText(type);
-    return text;
+    return JoinPieces(PagingDetailPieces(state, type));
 }
 
 std::vector<StateRow> BuildStateRows(const StateSnapshot& s) {
@@ -96,16 +145,39 @@ std::vector<StateRow> BuildStateRows(const StateSnapshot& s) {
     std::vector<StateRow> rows;
     rows.reserve(hosts + consoles);
     for (unsigned h = 0; h < hosts; ++h) {
+        std::vector<TextPiece> pieces = HostDetailPieces(h, s.host_state[h], s.host_config[h]);
         rows.push_back({Format("                    Host %.2d", h + 1),
                         Bit(s.host_state[h], kHostNoFault) ? kStateGood : kStateFault,
-                        HostDetailText(h, s.host_state[h], s.host_config[h])});
+                        JoinPieces(pieces), std::move(pieces)});
     }
     for (unsigned k = 0; k < consoles; ++k) {
+        std::vector<TextPiece> pieces = PagingDetailPieces(s.paging_state[k], s.paging_type[k]);
         rows.push_back({Format("                    Panig %.2d", k + 1),
                         Bit(s.paging_state[k], kPagingNoFault) ? kStateGood : kStateFault,
-                        PagingDetailText(s.paging_state[k], s.paging_type[k])});
+                        JoinPieces(pieces), std::move(pieces)});
     }
     return rows;
+}
+
+std::string LayoutMismatchText(unsigned reported_hosts, unsigned reported_consoles, unsigned hosts,
+                               unsigned consoles) {
+    const auto count = [](unsigned n) {
+        return n == 0 ? std::string("another number of") : std::to_string(n);
+    };
+    return "The host reports " + count(reported_hosts) + " hosts and " + count(reported_consoles) +
+           " paging consoles; the console holds " + std::to_string(hosts) + " and " +
+           std::to_string(consoles) + ": read the configuration again";
+}
+
+std::vector<Band> StateBands(const StateSnapshot& s, bool logged_in) {
+    std::vector<Band> bands;
+    if (auto link = LinkLostBand(logged_in, s.link_up, s.link_lost_at)) bands.push_back(*link);
+    if (s.layout_mismatch) {
+        bands.push_back(MakeBand(BandKind::kLayoutMismatch,
+                                 LayoutMismatchText(s.reported_hosts, s.reported_consoles,
+                                                    s.host_count, s.paging_count)));
+    }
+    return bands;
 }
 
 HostDetailInput TakeHostDetailInput(const LiveStatus& live, unsigned host) {
@@ -143,7 +215,7 @@ ValueText ContactInputValue(unsigned input_value) {
         case 2:
             return Value("Open", true);
         case 3:
-            return {"Trigger", kTriggerColour};
+            return {"Trigger", kTriggerColour, false};
         default:
             return Value("Normal", false);
     }

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "console/band_logic.h"
 #include "model/live_status.h"
 #include "model/param_image.h"
+#include "model/system_model.h"
 
 namespace qavo {
 
@@ -32,40 +34,65 @@ struct StateSnapshot {
     std::array<uint8_t, kMaxHosts> host_config{};
     std::array<uint8_t, kMaxPagingConsoles> paging_state{};
     std::array<uint8_t, kMaxPagingConsoles> paging_type{};
+    bool link_up = true;
+    long long link_lost_at = 0;
+    bool layout_mismatch = false;
+    unsigned reported_hosts = 0;
+    unsigned reported_consoles = 0;
 };
-// The copy; the caller holds the model lock.
+// The copy; the caller holds the model lock. The lines are those of the
+// equipment confirmed with the host (whose status the console decodes), so
+// an editor's change that was not sent never hides a host or its faults.
+StateSnapshot TakeStateSnapshot(const ParamImage& image, const ConfirmedEquipment& confirmed,
+                                const LiveStatus& live);
+// The same with the counts of `image`, for a reader that holds nothing else.
 StateSnapshot TakeStateSnapshot(const ParamImage& image, const LiveStatus& live);
+
+// A piece of a detail text. A piece that reports a fault is drawn in the
+// fault colour, bold; the others as the list draws its text.
+struct TextPiece {
+    std::string text;
+    bool fault = false;
+    friend bool operator==(const TextPiece&, const TextPiece&) = default;
+};
+// The pieces one after the other.
+std::string JoinPieces(const std::vector<TextPiece>& pieces);
 
 struct StateRow {
     std::string id_text;  // column 0
     StateImage image;
-    std::string detail;  // column 1
+    std::string detail;             // column 1
+    std::vector<TextPiece> pieces;  // the detail, piece by piece
     friend bool operator==(const StateRow&, const StateRow&) = default;
 };
 
-// The detail text of host `host` (0 = the main host).
+// The detail of host `host` (0 = the main host): its pieces, and the text.
+std::vector<TextPiece> HostDetailPieces(unsigned host, uint8_t host_state, uint8_t host_config);
 std::string HostDetailText(unsigned host, uint8_t host_state, uint8_t host_config);
 // The kind of a paging console by its type byte of block 1.
 const char* PagingTypeText(uint8_t paging_type);
-// The detail text of a paging console.
+// The detail of a paging console: its pieces, and the text.
+std::vector<TextPiece> PagingDetailPieces(uint8_t paging_state, uint8_t paging_type);
 std::string PagingDetailText(uint8_t paging_state, uint8_t paging_type);
 // The host lines, then the paging console lines. Counts beyond the arrays
 // are cut to what the arrays hold.
 std::vector<StateRow> BuildStateRows(const StateSnapshot& snapshot);
 
-// ---- host detail dialog ----
+// "The host reports 4 hosts and 1 paging consoles; the console holds 3 and 1:
+// read the configuration again". A reported count of 0 could not be told and
+// reads "another number of".
+std::string LayoutMismatchText(unsigned reported_hosts, unsigned reported_consoles, unsigned hosts,
+                               unsigned consoles);
+// The bands above the state list: the lost link, then a status laid out for
+// other counts than the console holds.
+std::vector<Band> StateBands(const StateSnapshot& snapshot, bool logged_in);
 
-struct TextColour {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const TextColour&, const TextColour&) = default;
-};
-inline constexpr TextColour kNormalColour{0, 0, 255};
-inline constexpr TextColour kFaultColour{255, 102, 0};
-inline constexpr TextColour kTriggerColour{255, 0, 0};
+// ---- host detail dialog ----
 
 struct ValueText {
     std::string text;
     TextColour colour = kNormalColour;
+    bool fault = false;  // a fault: the fault colour, bold
     friend bool operator==(const ValueText&, const ValueText&) = default;
 };
 

@@ -5,10 +5,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "console/band_stack.h"
 #include "console/host_st.h"
 #include "console/report_list.h"
+#include "users/user_session.h"
 #include "widgets/grid_delegate.h"
 
 namespace qavo {
@@ -23,21 +26,68 @@ QString FitPadding(QString text, const QFontMetrics& metrics, int width) {
     return text;
 }
 
-// Grid lines, and labels that give up leading blanks to fit their cell.
+// Grid lines, labels that give up leading blanks to fit their cell, and
+// details whose fault values stand out: the fault colour, bold.
 class FittingGridDelegate : public GridDelegate {
   public:
     using GridDelegate::GridDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        // The cell without its text, then the text piece by piece.
+        GridDelegate::paint(painter, option, index);
+        const QVariantList pieces = index.data(CState::kPiecesRole).toList();
+        if (pieces.isEmpty()) return;
+        QStyleOptionViewItem opt = option;
+        QStyledItemDelegate::initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                               .adjusted(margin, 0, -margin, 0);
+        const bool selected = (opt.state & QStyle::State_Selected) != 0;
+        const QColor plain =
+            opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        QFont bold = opt.font;
+        bold.setBold(true);
+
+        painter->save();
+        painter->setClipRect(text);
+        int x = text.left();
+        for (const QVariant& entry : pieces) {
+            const QVariantList piece = entry.toList();
+            if (piece.size() != 2) continue;
+            const QString part = piece[0].toString();
+            const bool fault = piece[1].toBool();
+            const QFont& font = fault ? bold : opt.font;
+            painter->setFont(font);
+            painter->setPen(fault && !selected ? FaultColour() : plain);
+            const QRect room(x, text.top(), std::max(text.right() - x + 1, 0), text.height());
+            painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+            x += QFontMetrics(font).horizontalAdvance(part);
+            if (x > text.right()) break;
+        }
+        painter->restore();
+    }
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (option->rect.isEmpty()) return;  // sizing, not painting
+        // A detail in pieces is painted by paint() itself.
+        if (index.data(CState::kPiecesRole).isValid()) {
+            option->text.clear();
+            return;
+        }
         const QWidget* widget = option->widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         option->text = FitPadding(option->text, option->fontMetrics, text.width() - 2 * margin);
     }
+
+  private:
+    static QColor FaultColour() { return {kFaultColour.r, kFaultColour.g, kFaultColour.b}; }
 };
 
 // The list's header, whose labels give up leading blanks as the cells do.
@@ -85,15 +135,26 @@ CState::CState(ConsoleServices& services, QWidget* parent)
     list_->setColumnWidth(0, kStateIdColumnWidth);
     list_->setColumnWidth(1, kStateDetailColumnWidth);
 
-    // The list covers the whole view.
+    bands_ = new BandStack(this);
+    bands_->setObjectName("stateBands");
+
+    // The list covers the whole view, below the bands while there are any.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bands_);
     layout->addWidget(list_);
 
     host_dialog_ = new CHostSt(services_, this);
 
     connect(list_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { openHostDialog(index.row()); });
+
+    // The main window tells no view when the link comes or goes: the bands
+    // look for themselves.
+    auto* band_timer = new QTimer(this);
+    connect(band_timer, &QTimer::timeout, this, &CState::refreshBands);
+    band_timer->start(1000);
 
     rebuild();
 }
@@ -107,6 +168,9 @@ void CState::notify(WindowMessage message, intptr_t wparam) {
             if (host_dialog_->isVisible()) host_dialog_->notify(WM_HOST_DETAIL_CHANGED);
             rebuild();
             break;
+        case WM_LINK_STATE:
+            refreshBands();
+            break;
         case WM_HOST_DETAIL_CHANGED:
             if (host_dialog_->isVisible()) host_dialog_->notify(WM_HOST_DETAIL_CHANGED);
             break;
@@ -115,12 +179,24 @@ void CState::notify(WindowMessage message, intptr_t wparam) {
     }
 }
 
+void CState::refreshBands() {
+    StateSnapshot snapshot;
+    {
+        auto lock = services_.model.Lock();
+        const SystemModel& m = services_.model;
+        snapshot = TakeStateSnapshot(m.image, m.confirmed, m.live);
+    }
+    bands_->setBands(StateBands(snapshot, services_.session.logged_in));
+}
+
 void CState::rebuild() {
     StateSnapshot snapshot;
     {
         auto lock = services_.model.Lock();
-        snapshot = TakeStateSnapshot(services_.model.image, services_.model.live);
+        const SystemModel& m = services_.model;
+        snapshot = TakeStateSnapshot(m.image, m.confirmed, m.live);
     }
+    bands_->setBands(StateBands(snapshot, services_.session.logged_in));
     const std::vector<StateRow> rows = BuildStateRows(snapshot);
 
     // The operator keeps his place in the list across rebuilds.
@@ -135,6 +211,10 @@ void CState::rebuild() {
         item->setIcon(0, images_[static_cast<size_t>(row.image)]);
         item->setData(0, kImageRole, static_cast<int>(row.image));
         item->setText(1, QString::fromStdString(row.detail));
+        QVariantList pieces;
+        for (const TextPiece& piece : row.pieces)
+            pieces.append(QVariant(QVariantList{QString::fromStdString(piece.text), piece.fault}));
+        item->setData(1, kPiecesRole, pieces);
         items.append(item);
     }
     list_->addTopLevelItems(items);
@@ -146,7 +226,7 @@ bool CState::openHostDialog(int row) {
     unsigned hosts;
     {
         auto lock = services_.model.Lock();
-        hosts = services_.model.image.BoundedHostCount();
+        hosts = std::min(services_.model.confirmed.hosts, kMaxHosts);
     }
     if (row < 0 || static_cast<unsigned>(row) >= hosts) return false;
     host_dialog_->setHost(static_cast<unsigned>(row));

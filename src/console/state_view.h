@@ -9,6 +9,7 @@
 
 namespace qavo {
 
+class BandStack;
 class CHostSt;
 class ReportList;
 
@@ -20,6 +21,8 @@ class CState : public ConsoleView {
   public:
     // The item data role under which column 0 keeps its image index.
     static constexpr int kImageRole = Qt::UserRole + 1;
+    // ... and column 1 its pieces: a list of [text, fault] pairs.
+    static constexpr int kPiecesRole = Qt::UserRole + 2;
 
     explicit CState(ConsoleServices& services, QWidget* parent = nullptr);
     ~CState() override;
@@ -29,6 +32,11 @@ class CState : public ConsoleView {
 
     // Empties the list and fills it from the model.
     void rebuild();
+    // Shows above the list what must not be overlooked: a host that does
+    // not answer, a status laid out for other counts. Run by a one-second
+    // timer as well as on notifications.
+    void refreshBands();
+    BandStack* bands() const { return bands_; }
     // Opens the detail dialog, application-modal, for the host of list row
     // `row`; a row at or beyond the host count opens nothing. True when the
     // dialog opened.
@@ -40,6 +48,7 @@ class CState : public ConsoleView {
   private:
     ConsoleServices& services_;
     ReportList* list_ = nullptr;
+    BandStack* bands_ = nullptr;
     CHostSt* host_dialog_ = nullptr;
     std::array<QIcon, 2> images_;
 };

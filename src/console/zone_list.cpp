@@ -1,11 +1,51 @@
 #include "console/zone_list.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace qavo {
+namespace {
+
+// The zone cells: a text that does not fit beside the image gives way to
+// the longest of the cell's shorter texts that does.
+class ZoneCellDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The text `option` shows for `index` in its rectangle.
+    static QString FittingText(const QStyleOptionViewItem& option, const QModelIndex& index) {
+        const QStringList shorter = index.data(ZoneList::kShortTextsRole).toStringList();
+        if (shorter.isEmpty() || option.rect.isEmpty()) return option.text;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        std::vector<int> widths{option.fontMetrics.horizontalAdvance(option.text)};
+        for (const QString& candidate : shorter)
+            widths.push_back(option.fontMetrics.horizontalAdvance(candidate));
+        const size_t pick = FirstThatFits(widths, text.width() - 2 * margin);
+        return pick == 0 ? option.text : shorter[static_cast<qsizetype>(pick - 1)];
+    }
+
+    // The text painted for `index` with the view's `option`.
+    QString Shown(QStyleOptionViewItem option, const QModelIndex& index) const {
+        initStyleOption(&option, index);
+        return option.text;
+    }
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = FittingText(*option, index);
+    }
+};
+
+}  // namespace
 
 ZoneList::ZoneList(QWidget* parent) : ReportList(parent) {
+    setItemDelegate(new ZoneCellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(kCellImageWidth, kCellImageWidth));
 
@@ -17,12 +57,13 @@ ZoneList::ZoneList(QWidget* parent) : ReportList(parent) {
     }
     setColumns(headers, widths);
     // When the list is too narrow for eight full zone columns they shrink,
-    // but never below what the image and "ZONE 08" need.
+    // down to what the image and the zone's number need: all eight zones of
+    // a host stay in sight.
     QList<int> zones;
     for (int c = kFirstZoneColumn; c < kZoneColumnCount; ++c)
         zones << c;
     setFitColumns(zones, kZoneColumnWidth,
-                  kCellImageWidth + fontMetrics().horizontalAdvance("ZONE 08") + 18);
+                  kCellImageWidth + fontMetrics().horizontalAdvance("88") + 18);
 
     connect(this, &ReportList::clickedAt, this, [this](int row, int column) {
         clickCell(row < 0 ? std::nullopt : std::optional<CellRef>(CellRef{row, column}));
@@ -31,12 +72,23 @@ ZoneList::ZoneList(QWidget* parent) : ReportList(parent) {
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ZoneList::placeCellButton);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ZoneList::placeCellButton);
     connect(header(), &QHeaderView::sectionResized, this, &ZoneList::placeCellButton);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ZoneList::sightChanged);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ZoneList::sightChanged);
+}
+
+bool ZoneList::viewportEvent(QEvent* event) {
+    const bool handled = ReportList::viewportEvent(event);
+    if (event->type() == QEvent::Resize) emit sightChanged();
+    return handled;
 }
 
 void ZoneList::setRows(const std::vector<ZoneRow>& rows) {
+    // The operator keeps his place in the list across rebuilds.
+    const int scrolled = verticalScrollBar()->value();
     setUpdatesEnabled(false);
     clear();
     QList<QTreeWidgetItem*> items;
+    row_faults_.clear();
     for (const ZoneRow& row : rows) {
         auto* item = new QTreeWidgetItem;
         item->setText(1, QString::fromStdString(row.host_text));
@@ -46,10 +98,17 @@ void ZoneList::setRows(const std::vector<ZoneRow>& rows) {
             item->setText(column, QString::fromStdString(cell.text));
             item->setIcon(column, images_[cell.image]);
             item->setData(column, kImageRole, static_cast<int>(cell.image));
+            QStringList shorter;
+            for (const std::string& text : ZoneCellShortTexts(cell.zone))
+                shorter << QString::fromStdString(text);
+            item->setData(column, kShortTextsRole, shorter);
         }
         items.append(item);
+        row_faults_.push_back(RowShowsFault(row));
     }
     addTopLevelItems(items);
+    executeDelayedItemsLayout();  // the scroll range of the new rows
+    verticalScrollBar()->setValue(scrolled);
     setUpdatesEnabled(true);
 
     if (open_ && !showsZone(*open_)) {
@@ -57,6 +116,26 @@ void ZoneList::setRows(const std::vector<ZoneRow>& rows) {
         open_.reset();
     }
     placeCellButton();
+    emit sightChanged();
+}
+
+OutOfSight ZoneList::faultsOutOfSight() const {
+    std::vector<RowPlace> places;
+    const int rows = std::min(topLevelItemCount(), static_cast<int>(row_faults_.size()));
+    for (int r = 0; r < rows; ++r) {
+        const QRect rect = visualRect(model()->index(r, 1));
+        places.push_back({row_faults_[static_cast<size_t>(r)], rect.top(), rect.bottom()});
+    }
+    return FaultsOutOfSight(places, viewport()->height());
+}
+
+QString ZoneList::shownText(int row, int column) const {
+    const QModelIndex index = model()->index(row, column);
+    if (!index.isValid()) return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return static_cast<const ZoneCellDelegate*>(itemDelegate())->Shown(option, index);
 }
 
 bool ZoneList::showsZone(const CellRef& cell) const {

@@ -52,9 +52,39 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"fault_of_neighbour_only", 0xFF, 0, 0, {0, 0x80, 0, 0}, 2, kCellIdle},
         CellCase{"fault_of_even_neighbour", 0xFF, 0, 0, {0, 0x01, 0, 0}, 3, kCellIdle},
         CellCase{"last_zone_fault", 0xFF, 0, 0, {0, 0, 0, 0x20}, 7, kCellLineFault},
-        CellCase{"on_air_wins_over_fault", 0xFF, 0x80, 0x25, {0, 0, 0, 0x20}, 7, kCellOnAir},
+        // A zone that sounds with a line fault shows both, whichever line.
         CellCase{
-            "message_wins_over_fault", 0xFF, 0x01, 0x23, {0x0A, 0, 0, 0}, 0, kCellOnAirMessage}),
+            "on_air_and_line_b_open", 0xFF, 0x80, 0x25, {0, 0, 0, 0x20}, 7, kCellOnAirLineFault},
+        CellCase{
+            "on_air_and_line_a_short", 0xFF, 0x40, 0x00, {0, 0, 0, 0x01}, 6, kCellOnAirLineFault},
+        CellCase{"message_and_both_lines",
+                 0xFF,
+                 0x01,
+                 0x23,
+                 {0x0A, 0, 0, 0},
+                 0,
+                 kCellOnAirMessageLineFault},
+        CellCase{"qavo_and_line_b_short",
+                 0xFF,
+                 0x02,
+                 0x22,
+                 {0x40, 0, 0, 0},
+                 1,
+                 kCellOnAirMessageLineFault},
+        CellCase{"on_air_fault_of_neighbour_only",
+                 0xFF,
+                 0x02,
+                 0x22,
+                 {0x0A, 0, 0, 0},
+                 1,
+                 kCellOnAirMessage},
+        CellCase{"not_present_wins_over_fault",
+                 0xFE,
+                 0x01,
+                 0x22,
+                 {0x0A, 0, 0, 0},
+                 0,
+                 kCellNotInstalled}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a small system: three hosts, three groups ----
@@ -89,6 +119,25 @@ ZoneMask Mask(std::initializer_list<uint8_t> bytes) {
     return mask;
 }
 
+TEST(ZoneCellFaultTest, OnlyCellsWithALineFaultReportOne) {
+    const std::pair<CellImage, bool> cases[] = {
+        {kCellIdle, false},
+        {kCellOnAir, false},
+        {kCellOnAirMessage, false},
+        {kCellLineFault, true},
+        {kCellNotInstalled, false},
+        {kCellOnAirLineFault, true},
+        {kCellOnAirMessageLineFault, true},
+        {kCellUnknown, false},
+    };
+    for (const auto& [image, fault] : cases) {
+        EXPECT_EQ(CellShowsFault(image), fault) << image;
+        const ZoneRow row{0, "", {{0, "ZONE 01", kCellIdle}, {5, "ZONE 06", image}}};
+        EXPECT_EQ(RowShowsFault(row), fault) << image;
+    }
+    EXPECT_FALSE(RowShowsFault(ZoneRow{}));
+}
+
 TEST(ControlSelectionTest, AllZonesIsTheWorkingZonesOfTheCountedHosts) {
     // zone_work_enable of hosts 3 to 19 stays 0xFF: beyond the host count.
     EXPECT_EQ(AllZonesSelection(SmallSystem()), Mask({0xFF, 0x0F, 0x00}));
@@ -115,7 +164,11 @@ TEST(ControlSelectionTest, CountsOutOfRangeAreBounded) {
     const std::vector<unsigned> last{119};
     EXPECT_EQ(GroupSelection(image, last), all);
     EXPECT_EQ(BuildGroupRows(image, CodePage{}).size(), kMaxGroups);
-    EXPECT_EQ(BuildZoneRows(image, LiveStatus{}, all, false).size(), kMaxHosts);
+    EXPECT_EQ(BuildZoneRows(ConfirmedEquipment::Of(image), LiveStatus{}, all, false, false).size(),
+              kMaxHosts);
+    ConfirmedEquipment beyond;
+    beyond.hosts = 200;
+    EXPECT_EQ(BuildZoneRows(beyond, LiveStatus{}, all, false, false).size(), kMaxHosts);
 }
 
 TEST(ControlListTest, GroupRowsCarryNumberAndName) {
@@ -171,7 +224,8 @@ TEST(ControlListTest, AllZonesViewListsEveryHostWithEightZones) {
     live.zones_on_air[0] = 0x02;
     live.audio_source[0] = 0x22;
     live.zone_lines[1][0] = 0x04;  // host 2, zone 1, line B short
-    const auto rows = BuildZoneRows(image, live, AllZonesSelection(image), false);
+    const auto rows =
+        BuildZoneRows(ConfirmedEquipment::Of(image), live, AllZonesSelection(image), false, false);
     ASSERT_EQ(rows.size(), 3u);
     for (unsigned h = 0; h < 3; ++h) {
         EXPECT_EQ(rows[h].host, h);
@@ -196,7 +250,8 @@ TEST(ControlListTest, GroupViewPacksTheShownZonesOfHostsWithAny) {
     LiveStatus live;
     live.zones_on_air[0] = 0x10;
     live.audio_source[0] = 0x25;
-    const auto rows = BuildZoneRows(image, live, Mask({0x11, 0x00, 0x80}), true);
+    const ConfirmedEquipment confirmed = ConfirmedEquipment::Of(image);
+    const auto rows = BuildZoneRows(confirmed, live, Mask({0x11, 0x00, 0x80}), true, false);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].host_text, "    01");
     EXPECT_EQ(rows[0].cells,
@@ -205,7 +260,126 @@ TEST(ControlListTest, GroupViewPacksTheShownZonesOfHostsWithAny) {
     EXPECT_EQ(rows[1].host, 2u);
     EXPECT_EQ(rows[1].host_text, "    03");
     EXPECT_EQ(rows[1].cells, (std::vector<ZoneCell>{{7, "ZONE 08", kCellNotInstalled}}));
-    EXPECT_TRUE(BuildZoneRows(image, live, ZoneMask{}, true).empty());
+    EXPECT_TRUE(BuildZoneRows(confirmed, live, ZoneMask{}, true, false).empty());
+}
+
+// An editor's "OK" changes the working image before anything is sent: the
+// list still shows the hosts and working zones the host was confirmed with.
+TEST(ControlListTest, RowsFollowTheConfirmedEquipmentNotTheWorkingImage) {
+    const ParamImage confirmed_image = SmallSystem();
+    const ConfirmedEquipment confirmed = ConfirmedEquipment::Of(confirmed_image);
+    ParamImage edited = confirmed_image;
+    edited.Set(fields::host_count, 1);
+    edited.Set(fields::zone_work_enable, 0x00, 1);
+    LiveStatus live;
+    live.zone_lines[2][3] = 0x10;  // host 3, zone 8 (not working)
+    live.zone_lines[1][1] = 0x20;  // host 2, zone 4, line A open
+
+    const auto all = BuildZoneRows(confirmed, live, AllZonesSelection(edited), false, false);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].cells[3].image, kCellLineFault);
+    EXPECT_EQ(all[1].cells[4].image, kCellNotInstalled);
+    EXPECT_EQ(all[2].cells[7].image, kCellNotInstalled);
+
+    const auto group = BuildZoneRows(confirmed, live, Mask({0x00, 0x08, 0x80}), true, false);
+    ASSERT_EQ(group.size(), 2u);
+    EXPECT_EQ(group[0].cells, (std::vector<ZoneCell>{{3, "ZONE 04", kCellLineFault}}));
+    EXPECT_EQ(group[1].cells, (std::vector<ZoneCell>{{7, "ZONE 08", kCellNotInstalled}}));
+}
+
+// While the host does not answer no zone state is known; what is not
+// there stays marked as such.
+TEST(ControlListTest, LostLinkShowsEveryZoneThatIsThereAsUnknown) {
+    const ParamImage image = SmallSystem();
+    const ConfirmedEquipment confirmed = ConfirmedEquipment::Of(image);
+    LiveStatus live;
+    live.zones_on_air[0] = 0x01;
+    live.audio_source[0] = 0x22;
+    live.zone_lines[0][1] = 0x02;
+    live.link_up = false;
+    for (bool group_view : {false, true}) {
+        SCOPED_TRACE(group_view);
+        const auto rows =
+            BuildZoneRows(confirmed, live, Mask({0xFF, 0xFF, 0xFF}), group_view, true);
+        ASSERT_EQ(rows.size(), 3u);
+        for (const ZoneRow& row : rows) {
+            ASSERT_EQ(row.cells.size(), 8u);
+            for (const ZoneCell& cell : row.cells) {
+                const bool works = (confirmed.zone_work_enable[row.host] >> cell.zone) & 1u;
+                EXPECT_EQ(cell.image, works ? kCellUnknown : kCellNotInstalled)
+                    << row.host << "/" << cell.zone;
+            }
+        }
+    }
+    // The same status with the link up shows what the host reported.
+    const auto rows = BuildZoneRows(confirmed, live, ZoneMask{}, false, false);
+    EXPECT_EQ(rows[0].cells[0].image, kCellOnAirMessage);
+    EXPECT_EQ(rows[0].cells[2].image, kCellLineFault);
+}
+
+TEST(ControlListTest, NarrowZoneCellsFallBackToShorterTexts) {
+    EXPECT_EQ(ZoneCellShortTexts(0), (std::vector<std::string>{"Z01", "01"}));
+    EXPECT_EQ(ZoneCellShortTexts(7), (std::vector<std::string>{"Z08", "08"}));
+    struct Case {
+        std::vector<int> widths;
+        int room;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {{50, 25, 14}, 60, 0}, {{50, 25, 14}, 50, 0}, {{50, 25, 14}, 49, 1}, {{50, 25, 14}, 14, 2},
+        {{50, 25, 14}, 3, 2},  {{50, 25, 14}, -8, 2}, {{50}, 10, 0},         {{}, 10, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstThatFits(c.widths, c.room), c.expected) << c.room;
+}
+
+// ---- faults out of sight ----
+
+TEST(OutOfSightTest, CountsFaultyRowsNotWhollyVisible) {
+    // Rows 28 pixels high from y = -56: row 2 starts at the top of the
+    // visible part, row 5 runs from 84 to 111.
+    const auto rows = [](std::initializer_list<bool> faults) {
+        std::vector<RowPlace> places;
+        int top = -56;
+        for (bool fault : faults) {
+            places.push_back({fault, top, top + 27});
+            top += 28;
+        }
+        return places;
+    };
+    struct Case {
+        const char* what;
+        std::vector<RowPlace> rows;
+        int height;
+        OutOfSight expected;
+    };
+    const Case cases[] = {
+        {"no faults", rows({false, false, false, false, false, false, false}), 100, {0, 0}},
+        {"all in sight", rows({false, false, true, true, true}), 100, {0, 0}},
+        {"above", rows({true, true, false, false}), 100, {2, 0}},
+        {"cut at the bottom", rows({false, false, false, false, false, true}), 100, {0, 1}},
+        {"above and below", rows({true, false, true, false, true, true, true}), 100, {1, 2}},
+        {"row ends on the last pixel", rows({false, false, false, true}), 56, {0, 0}},
+        {"row one pixel over", rows({false, false, false, true}), 55, {0, 1}},
+        {"nothing visible", rows({true, false, true}), 0, {1, 1}},
+        {"no rows", {}, 100, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FaultsOutOfSight(c.rows, c.height), c.expected) << c.what;
+}
+
+TEST(OutOfSightTest, TextSaysHowManyAndWhere) {
+    const std::pair<OutOfSight, const char*> cases[] = {
+        {{0, 0}, ""},
+        {{0, 1}, "1 host with faults out of sight below"},
+        {{0, 2}, "2 hosts with faults out of sight below"},
+        {{1, 0}, "1 host with faults out of sight above"},
+        {{3, 0}, "3 hosts with faults out of sight above"},
+        {{1, 2}, "1 host with faults out of sight above, 2 below"},
+        {{4, 1}, "4 hosts with faults out of sight above, 1 below"},
+    };
+    for (const auto& [out, text] : cases)
+        EXPECT_EQ(OutOfSightText(out), text) << out.above << "/" << out.below;
 }
 
 // ---- the group list ----

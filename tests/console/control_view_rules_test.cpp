@@ -162,6 +162,35 @@ TEST(ControlLayoutTest, ShortAreasSqueezeTheColumnWithoutCuttingIt) {
     }
 }
 
+// The bands take the top across the whole width; the note of faults out of
+// sight sits under the zone list. The rest is laid out as without them.
+TEST(ControlLayoutTest, BandsPushEverythingDownAndTheNoteShortensTheZoneList) {
+    const int W = 1500;
+    const ControlLayout plain = ComputeControlLayout(W, 900);
+    const ControlLayout l = ComputeControlLayout(W, 960, 60, 30);
+    for (const auto& [got, was] :
+         std::vector<std::pair<Rect, Rect>>{{l.system_box, plain.system_box},
+                                            {l.emergency_lamp, plain.emergency_lamp},
+                                            {l.lines[5], plain.lines[5]},
+                                            {l.off, plain.off},
+                                            {l.group_list, plain.group_list}}) {
+        EXPECT_EQ(got, (Rect{was.x, was.y + 60, was.w, was.h}));
+    }
+    EXPECT_EQ(l.zone_list, (Rect{332, 60, W - 332 - 192, 870}));
+    EXPECT_EQ(l.out_of_sight, (Rect{332, 930, W - 332 - 192, 30}));
+    EXPECT_EQ(plain.out_of_sight.h, 0);
+
+    // Bands in a short area squeeze the column below them, never over them.
+    const ControlLayout short_area = ComputeControlLayout(1200, 700, 70);
+    EXPECT_EQ(short_area.system_box.y, 70 + 6);
+    EXPECT_LE(short_area.function_box.bottom(), 700);
+    EXPECT_EQ(short_area.group_list.h, 630);
+    // Bands or a note larger than the area leave nothing, never less.
+    const ControlLayout none = ComputeControlLayout(1200, 50, 80, 20);
+    EXPECT_EQ(none.zone_list.h, 0);
+    EXPECT_EQ(none.out_of_sight.h, 0);
+}
+
 TEST(ControlLayoutTest, NarrowAreasNeverGiveNegativeSizes) {
     const ControlLayout l = ComputeControlLayout(100, 50);
     EXPECT_EQ(l.group_list.w, 22);

@@ -48,6 +48,7 @@ class CtlViewTest : public ::testing::Test, protected testing::ServicesHarness {
     CtlViewTest() {
         auto lock = model.Lock();
         FillSmallSystem(model.image);
+        model.confirmed = ConfirmedEquipment::Of(model.image);
     }
 
     void SetFlags(uint8_t flags) {

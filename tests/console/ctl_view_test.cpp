@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "ctl_view_fixture.h"
 #include "link/frame.h"
@@ -288,19 +289,22 @@ TEST_F(CtlViewTest, LayoutFitsAndTextsAreWhole) {
         ZoneList* zones = Zones();
         EXPECT_EQ(zones->geometry().right() + 1, size.width() - 192);
         EXPECT_EQ(GroupList()->width(), (size.width() / 9) * 2);
-        // Each zone column is wide enough for its picture and text; on the
-        // wide screen all of them fit without scrolling.
+        // Every zone of a host is in sight without scrolling sideways, each
+        // with its picture and a text that fits beside it.
         int columns = 0;
         for (int c = 1; c < kZoneColumnCount; ++c) {
             columns += zones->columnWidth(c);
-            if (c >= kFirstZoneColumn) {
-                EXPECT_GE(zones->columnWidth(c),
-                          24 + zones->fontMetrics().horizontalAdvance("ZONE 08") + 8);
-            }
+            if (c < kFirstZoneColumn) continue;
+            const QString shown = zones->shownText(0, c);
+            EXPECT_TRUE(shown == QString::asprintf("ZONE %.2d", c - 1) ||
+                        shown == QString::asprintf("Z%.2d", c - 1) ||
+                        shown == QString::asprintf("%.2d", c - 1))
+                << shown.toStdString();
+            EXPECT_LE(24 + zones->fontMetrics().horizontalAdvance(shown) + 8,
+                      zones->columnWidth(c));
         }
-        if (size.width() > 1600) {
-            EXPECT_LE(columns, zones->viewport()->width());
-        }
+        EXPECT_LE(columns, zones->viewport()->width());
+        EXPECT_FALSE(zones->horizontalScrollBar()->isVisible());
         QTreeWidget* groups = GroupList();
         EXPECT_LE(groups->columnWidth(1) + groups->columnWidth(2), groups->viewport()->width());
     }

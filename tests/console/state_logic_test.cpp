@@ -83,6 +83,118 @@ TEST(StateListText, PagingLinesShowOnlineFaultAndType) {
     }
 }
 
+// The values that report a fault stand out; "none" (equipment not fitted)
+// and the good values do not. The pieces make up the line's text.
+TEST(StateListText, FaultValuesAreThePiecesMarkedAsFaults) {
+    const auto faults = [](const std::vector<TextPiece>& pieces) {
+        std::vector<std::string> texts;
+        for (const TextPiece& piece : pieces) {
+            if (piece.fault) texts.push_back(piece.text);
+        }
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        unsigned host;
+        uint8_t state;
+        uint8_t config;
+        Texts faults;
+    };
+    const Case hosts[] = {
+        {"main host all good", 0, 0xFF, 0x0B, {}},
+        {"main host all bad, fitted",
+         0,
+         0x00,
+         0x0A,
+         {"offline", "fault", "fault", "fault", "fault", "fault", "fault"}},
+        {"main host all bad, nothing fitted",
+         0,
+         0x00,
+         0x00,
+         {"offline", "fault", "fault", "fault", "fault"}},
+        {"expansion host, AC and spare amplifier", 3, 0xEA, 0x60, {"fault", "fault"}},
+        {"expansion host offline only", 1, 0xBF, 0x00, {"offline"}},
+    };
+    for (const Case& c : hosts) {
+        const std::vector<TextPiece> pieces = HostDetailPieces(c.host, c.state, c.config);
+        EXPECT_EQ(faults(pieces), c.faults) << c.what;
+        EXPECT_EQ(JoinPieces(pieces), HostDetailText(c.host, c.state, c.config)) << c.what;
+    }
+    // Which item a fault belongs to: the piece before it ends with the label.
+    const std::vector<TextPiece> ac = HostDetailPieces(3, 0xEA, 0x60);
+    ASSERT_EQ(ac.size(), 5u);
+    EXPECT_EQ(ac[0].text, "Device online: online  |  AC power: ");
+    EXPECT_EQ(ac[1], (TextPiece{"fault", true}));
+    EXPECT_EQ(ac[4], (TextPiece{"        ...", false}));
+
+    const std::pair<uint8_t, Texts> consoles[] = {
+        {0x09, {}}, {0x02, {"offline", "fault"}}, {0x03, {"fault"}}, {0x08, {"offline"}}};
+    for (const auto& [state, expected] : consoles) {
+        const std::vector<TextPiece> pieces = PagingDetailPieces(state, 1);
+        EXPECT_EQ(faults(pieces), expected) << int{state};
+        EXPECT_EQ(JoinPieces(pieces), PagingDetailText(state, 1)) << int{state};
+    }
+}
+
+TEST(StateListText, LayoutMismatchSaysWhatEachSideHolds) {
+    struct Case {
+        unsigned reported_hosts, reported_consoles, hosts, consoles;
+        const char* text;
+    };
+    const Case cases[] = {
+        {4, 1, 3, 1,
+         "The host reports 4 hosts and 1 paging consoles; the console holds 3 and 1: read the "
+         "configuration again"},
+        {0, 2, 3, 1,
+         "The host reports another number of hosts and 2 paging consoles; the console holds 3 "
+         "and 1: read the configuration again"},
+        {20, 0, 1, 0,
+         "The host reports 20 hosts and another number of paging consoles; the console holds 1 "
+         "and 0: read the configuration again"},
+        {0, 0, 2, 32,
+         "The host reports another number of hosts and another number of paging consoles; the "
+         "console holds 2 and 32: read the configuration again"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LayoutMismatchText(c.reported_hosts, c.reported_consoles, c.hosts, c.consoles),
+                  c.text);
+    }
+}
+
+TEST(StateListBands, LostLinkThenMismatch) {
+    StateSnapshot s;
+    s.host_count = 3;
+    s.paging_count = 1;
+    s.reported_hosts = 4;
+    s.reported_consoles = 1;
+    struct Case {
+        bool logged_in, link_up, mismatch;
+        std::vector<BandKind> kinds;
+    };
+    const Case cases[] = {
+        {true, true, false, {}},
+        {true, false, false, {BandKind::kLinkLost}},
+        {false, false, false, {}},
+        {true, true, true, {BandKind::kLayoutMismatch}},
+        {false, true, true, {BandKind::kLayoutMismatch}},
+        {true, false, true, {BandKind::kLinkLost, BandKind::kLayoutMismatch}},
+    };
+    for (const Case& c : cases) {
+        s.link_up = c.link_up;
+        s.link_lost_at = 100;
+        s.layout_mismatch = c.mismatch;
+        const std::vector<Band> bands = StateBands(s, c.logged_in);
+        std::vector<BandKind> kinds;
+        for (const Band& band : bands) {
+            kinds.push_back(band.kind);
+            EXPECT_EQ(band.text, band.kind == BandKind::kLinkLost ? LinkLostText(100)
+                                                                  : LayoutMismatchText(4, 1, 3, 1));
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.logged_in << c.link_up << c.mismatch;
+    }
+}
+
 // Two hosts and three paging consoles with mixed states.
 StateSnapshot MixedSystem() {
     StateSnapshot s;
@@ -112,6 +224,8 @@ TEST(StateListRows, HostsThenConsolesWithTheirImages) {
     }
     EXPECT_EQ(rows[0].detail, HostDetailText(0, 0xFF, 0x0B));
     EXPECT_EQ(rows[1].detail, HostDetailText(1, 0x41, 0x60));
+    EXPECT_EQ(rows[1].pieces, HostDetailPieces(1, 0x41, 0x60));
+    EXPECT_EQ(rows[3].pieces, PagingDetailPieces(0x02, 1));
     EXPECT_EQ(rows[4].detail, "Device online: online  |  fault  |  touch paging");
 }
 
@@ -147,6 +261,38 @@ TEST(StateListRows, CountsDecideWhichLinesThereAre) {
     }
 }
 
+// The lines are those of the equipment confirmed with the host: an
+// editor's "OK" that was not sent neither hides nor adds a line.
+TEST(StateListRows, SnapshotCountsTheConfirmedEquipment) {
+    ParamImage image;
+    image.Set(fields::host_count, 1);
+    image.Set(fields::paging_count, 5);
+    ConfirmedEquipment confirmed;
+    confirmed.hosts = 3;
+    confirmed.consoles = 2;
+    LiveStatus live;
+    live.host_state[2] = 0x00;
+    live.link_up = false;
+    live.link_lost_at = 77;
+    live.layout_mismatch = true;
+    live.reported_hosts = 4;
+    live.reported_consoles = 0;
+    const StateSnapshot s = TakeStateSnapshot(image, confirmed, live);
+    EXPECT_EQ(s.host_count, 3u);
+    EXPECT_EQ(s.paging_count, 2u);
+    EXPECT_FALSE(s.link_up);
+    EXPECT_EQ(s.link_lost_at, 77);
+    EXPECT_TRUE(s.layout_mismatch);
+    EXPECT_EQ(s.reported_hosts, 4u);
+    const std::vector<StateRow> rows = BuildStateRows(s);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2].image, kStateFault);
+    confirmed.hosts = 99;
+    confirmed.consoles = 99;
+    EXPECT_EQ(TakeStateSnapshot(image, confirmed, live).host_count, kMaxHosts);
+    EXPECT_EQ(TakeStateSnapshot(image, confirmed, live).paging_count, kMaxPagingConsoles);
+}
+
 TEST(StateListRows, SnapshotBoundsTheCountsAndReadsTheTypes) {
     ParamImage image;
     LiveStatus live;
@@ -174,8 +320,9 @@ const ValueText kBlank{"", kNormalColour};
 ValueText Blue(const char* text) {
     return {text, kNormalColour};
 }
-ValueText Orange(const char* text) {
-    return {text, kFaultColour};
+// A fault: the fault colour, bold.
+ValueText Faulty(const char* text) {
+    return {text, kFaultColour, true};
 }
 
 TEST(HostDetail, GeneralValuesFollowBitsFittingAndSupervision) {
@@ -202,8 +349,8 @@ TEST(HostDetail, GeneralValuesFollowBitsFittingAndSupervision) {
          0x0B,
          0x0B,
          0x00,
-         {Orange("Offline"), Orange("Fault"), Orange("Fault"), Orange("Fault"), Orange("Fault"),
-          Orange("Fault"), Orange("Fault")},
+         {Faulty("Offline"), Faulty("Fault"), Faulty("Fault"), Faulty("Fault"), Faulty("Fault"),
+          Faulty("Fault"), Faulty("Fault")},
          true},
         // Without supervision the general values read good, but the SD card
         // and the microphone still follow their bits (in blue).
@@ -228,15 +375,15 @@ TEST(HostDetail, GeneralValuesFollowBitsFittingAndSupervision) {
          0x09,
          0x09,
          0x10,
-         {Orange("Offline"), Orange("Fault"), Blue("None"), Orange("Fault"), Blue("Normal"),
-          Orange("Fault"), Orange("Fault")},
+         {Faulty("Offline"), Faulty("Fault"), Blue("None"), Faulty("Fault"), Blue("Normal"),
+          Faulty("Fault"), Faulty("Fault")},
          true},
         {"expansion host all bad, nothing fitted",
          1,
          0x01,
          0x00,
          0x00,
-         {Orange("Offline"), Orange("Fault"), Blue("None"), Orange("Fault"), Blue("None"), kBlank,
+         {Faulty("Offline"), Faulty("Fault"), Blue("None"), Faulty("Fault"), Blue("None"), kBlank,
           kBlank},
          false},
         {"expansion host all good, fitted",
@@ -261,7 +408,7 @@ TEST(HostDetail, GeneralValuesFollowBitsFittingAndSupervision) {
          0x01,
          0x0A,
          0x00,
-         {Orange("Offline"), Orange("Fault"), Blue("None"), Orange("Fault"), Blue("None"), kBlank,
+         {Faulty("Offline"), Faulty("Fault"), Blue("None"), Faulty("Fault"), Blue("None"), kBlank,
           kBlank},
          false},
     };
@@ -296,16 +443,15 @@ TEST(HostDetail, CaptionAndRowLabels) {
 
 TEST(HostDetail, LineAndInputValues) {
     const std::pair<unsigned, ValueText> lines[] = {
-        {0, Blue("Normal")}, {1, Orange("Short")}, {2, Orange("Open")}, {3, Blue("Normal")}};
+        {0, Blue("Normal")}, {1, Faulty("Short")}, {2, Faulty("Open")}, {3, Blue("Normal")}};
     for (const auto& [value, expected] : lines)
         EXPECT_EQ(ZoneLineValue(value), expected) << value;
     const std::pair<unsigned, ValueText> inputs[] = {{0, Blue("Normal")},
-                                                     {1, Orange("Short")},
-                                                     {2, Orange("Open")},
+                                                     {1, Faulty("Short")},
+                                                     {2, Faulty("Open")},
                                                      {3, {"Trigger", kTriggerColour}}};
     for (const auto& [value, expected] : inputs)
         EXPECT_EQ(ContactInputValue(value), expected) << value;
-    EXPECT_EQ(kFaultColour, (TextColour{255, 102, 0}));
     EXPECT_EQ(kTriggerColour, (TextColour{255, 0, 0}));
     EXPECT_EQ(kNormalColour, (TextColour{0, 0, 255}));
 }

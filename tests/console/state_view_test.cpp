@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/band_stack.h"
 #include "console/host_st.h"
 #include "console/report_list.h"
 #include "console/state_view.h"
@@ -22,13 +23,14 @@
 #include "support/fake_prompter.h"
 #include "support/fake_ui_bus.h"
 #include "support/services_harness.h"
+#include "support/time_zone.h"
 #include "users/user_session.h"
 
 namespace qavo {
 namespace {
 
 const QColor kBlue(0, 0, 255);
-const QColor kOrange(255, 102, 0);
+const QColor kFault(kFaultColour.r, kFaultColour.g, kFaultColour.b);
 const QColor kRed(255, 0, 0);
 
 class StateViewTest : public ::testing::Test, protected testing::ServicesHarness {
@@ -43,6 +45,7 @@ class StateViewTest : public ::testing::Test, protected testing::ServicesHarness
         model.live.host_state = {0xFF, 0x41, 0xDB};
         model.live.host_config[1] = 0x60;
         model.live.paging_state = {0x09, 0x02};
+        model.confirmed = ConfirmedEquipment::Of(model.image);
     }
 
     CState& View() {
@@ -90,13 +93,15 @@ class StateViewTest : public ::testing::Test, protected testing::ServicesHarness
         EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
     }
-    // The text and colour of a value label, "text@r,g,b".
+    // The text and colour of a value label, "text@r,g,b", and " bold" when
+    // it is drawn bold.
     std::string Value(const QString& name) {
         const QLabel* label = InDialog<QLabel>(name);
         if (!label) return "missing";
         const QColor c = label->palette().color(QPalette::Active, QPalette::WindowText);
         return label->text().toStdString() + "@" + std::to_string(c.red()) + "," +
-               std::to_string(c.green()) + "," + std::to_string(c.blue());
+               std::to_string(c.green()) + "," + std::to_string(c.blue()) +
+               (label->font().bold() ? " bold" : "");
     }
 
     std::unique_ptr<CState> view;
@@ -109,8 +114,9 @@ std::string Colour(const QColor& c) {
 std::string Blue(const char* text) {
     return std::string(text) + "@" + Colour(kBlue);
 }
-std::string Orange(const char* text) {
-    return std::string(text) + "@" + Colour(kOrange);
+// A fault: the fault colour, bold.
+std::string Fault(const char* text) {
+    return std::string(text) + "@" + Colour(kFault) + " bold";
 }
 std::string Red(const char* text) {
     return std::string(text) + "@" + Colour(kRed);
@@ -158,8 +164,8 @@ TEST_F(StateViewTest, StatusChangeRebuildsTheList) {
         auto lock = model.Lock();
         model.live.host_state[1] = 0x80;
         model.live.host_config[1] = 0x00;
-        model.image.Set(fields::host_count, 2);
-        model.image.Set(fields::paging_count, 3);
+        model.confirmed.hosts = 2;
+        model.confirmed.consoles = 3;
         model.image.Set(fields::paging_type, 9, 2);
         model.live.paging_state[2] = 0x0B;
     }
@@ -173,6 +179,100 @@ TEST_F(StateViewTest, StatusChangeRebuildsTheList) {
               "Device online: offline  |  AC power: fault  |  DC power: none  |  Main amplifier: "
               "fault  |  Spare amplifier: none        ...");
     EXPECT_EQ(Column(1)[4], "Device online: online  |  fault  |  touch paging");
+}
+
+// An editor's "OK" that is not sent yet changes the working image only: the
+// lines stay those of the equipment confirmed with the host.
+TEST_F(StateViewTest, LinesAreThoseOfTheConfirmedEquipment) {
+    View();
+    {
+        auto lock = model.Lock();
+        model.image.Set(fields::host_count, 1);
+        model.image.Set(fields::paging_count, 0);
+    }
+    view->notify(WM_STATUS_CHANGED, 0);
+    EXPECT_EQ(Images(), (std::vector<int>{0, 1, 0, 0, 1}));
+    EXPECT_TRUE(view->openHostDialog(2));
+}
+
+TEST_F(StateViewTest, LostLinkAndAMismatchedLayoutShowAboveTheList) {
+    const testing::TimeZone zone("UTC");
+    session.logged_in = true;
+    {
+        auto lock = model.Lock();
+        model.live.link_up = false;
+        model.live.link_lost_at = 1773480413;
+        model.live.layout_mismatch = true;
+        model.live.reported_hosts = 4;
+        model.live.reported_consoles = 0;
+    }
+    CState& v = View();
+    QApplication::processEvents();  // the layout places the bands
+    QLabel* link = v.bands()->band(BandKind::kLinkLost);
+    QLabel* mismatch = v.bands()->band(BandKind::kLayoutMismatch);
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(mismatch, nullptr);
+    EXPECT_EQ(link->text(),
+              "No answer from the host since 09:26:53: the states shown are the last known");
+    EXPECT_EQ(mismatch->text(),
+              "The host reports 4 hosts and another number of paging consoles; the console holds "
+              "3 and 2: read the configuration again");
+    const TextColour fault = MakeBand(BandKind::kLayoutMismatch, "").background;
+    for (QLabel* band : {link, mismatch}) {
+        EXPECT_TRUE(band->isVisible());
+        EXPECT_GT(band->height(), band->fontMetrics().height());
+        EXPECT_EQ(band->grab().toImage().pixelColor(3, 3), QColor(fault.r, fault.g, fault.b));
+    }
+    EXPECT_EQ(v.bands()->geometry(), QRect(0, 0, v.width(), v.bands()->height()));
+    EXPECT_EQ(List()->geometry(),
+              QRect(0, v.bands()->height(), v.width(), v.height() - v.bands()->height()));
+
+    // The host answers and the next status fits: the list has the view again.
+    {
+        auto lock = model.Lock();
+        model.live.link_up = true;
+    }
+    v.refreshBands();
+    EXPECT_EQ(v.bands()->band(BandKind::kLinkLost), nullptr);
+    ASSERT_NE(v.bands()->band(BandKind::kLayoutMismatch), nullptr);
+    {
+        auto lock = model.Lock();
+        model.live.layout_mismatch = false;
+    }
+    v.notify(WM_STATUS_CHANGED, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(v.bands()->isVisible());
+    EXPECT_EQ(List()->geometry(), v.rect());
+}
+
+// Fault values stand out in the fault colour; a line with none has no
+// pixel of it.
+TEST_F(StateViewTest, FaultValuesAreDrawnInTheFaultColour) {
+    CState& v = View();
+    v.resize(1300, 400);
+    QApplication::processEvents();
+    const QImage shot = List()->viewport()->grab().toImage();
+    const auto fault_pixels = [&](int row) {
+        const QRect r = List()->visualItemRect(List()->topLevelItem(row));
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = List()->columnWidth(0); x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                // Half or more of the fault colour over the grey: red high,
+                // blue low; the normal blue text never is.
+                if (c.red() > 150 && c.blue() < 110) ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(fault_pixels(1), 0);  // host 2: DC power, amplifiers
+    EXPECT_EQ(fault_pixels(2), 0);  // host 3: all normal
+    EXPECT_GT(fault_pixels(4), 0);  // console 2: offline, fault
+    EXPECT_EQ(fault_pixels(3), 0);
+    // The text of a line is kept whole for whoever reads the list.
+    EXPECT_EQ(Column(1)[1],
+              "Device online: online  |  AC power: normal  |  DC power: fault  |  Main amplifier: "
+              "fault  |  Spare amplifier: fault        ...");
 }
 
 TEST_F(StateViewTest, DoubleClickOpensTheDialogOnlyForHostLines) {
@@ -194,7 +294,7 @@ TEST_F(StateViewTest, DoubleClickOpensTheDialogOnlyForHostLines) {
         SCOPED_TRACE(c.what);
         {
             auto lock = model.Lock();
-            model.image.Set(fields::host_count, c.host_count);
+            model.confirmed.hosts = c.host_count;
         }
         view->notify(WM_STATUS_CHANGED, 0);
         if (c.row < 0) {
@@ -238,15 +338,15 @@ TEST_F(StateViewTest, DialogShowsAFaultyMainHost) {
         std::string value;
     };
     const Expect expected[] = {
-        {"value1321", Blue("Online")},  {"value1322", Orange("Fault")},
-        {"value1323", Blue("None")},    {"value1359", Orange("Fault")},
-        {"value1326", Blue("Normal")},  {"value1324", Blue("Normal")},
-        {"value1325", Orange("Fault")}, {"zoneA1", Orange("Short")},
-        {"zoneB1", Orange("Open")},     {"zoneA2", Blue("Normal")},
-        {"zoneB4", Orange("Open")},     {"zoneA5", Blue("Normal")},  // line value 3
-        {"zoneB5", Blue("Normal")},     {"zoneB8", Blue("Normal")},
-        {"input1", Orange("Open")},     {"input2", Orange("Short")},
-        {"input3", Blue("Normal")},     {"input8", Red("Trigger")},
+        {"value1321", Blue("Online")}, {"value1322", Fault("Fault")},
+        {"value1323", Blue("None")},   {"value1359", Fault("Fault")},
+        {"value1326", Blue("Normal")}, {"value1324", Blue("Normal")},
+        {"value1325", Fault("Fault")}, {"zoneA1", Fault("Short")},
+        {"zoneB1", Fault("Open")},     {"zoneA2", Blue("Normal")},
+        {"zoneB4", Fault("Open")},     {"zoneA5", Blue("Normal")},  // line value 3
+        {"zoneB5", Blue("Normal")},    {"zoneB8", Blue("Normal")},
+        {"input1", Fault("Open")},     {"input2", Fault("Short")},
+        {"input3", Blue("Normal")},    {"input8", Red("Trigger")},
     };
     for (const Expect& e : expected)
         EXPECT_EQ(Value(e.name), e.value) << e.name;
@@ -272,9 +372,9 @@ TEST_F(StateViewTest, DialogOfAnExpansionHostDisablesTheMainHostRows) {
     EXPECT_EQ(dialog->windowTitle(), "Host 02 detailed status");
     EXPECT_EQ(Value("value1321"), Blue("Online"));
     EXPECT_EQ(Value("value1322"), Blue("Normal"));
-    EXPECT_EQ(Value("value1323"), Orange("Fault"));
-    EXPECT_EQ(Value("value1359"), Orange("Fault"));
-    EXPECT_EQ(Value("value1326"), Orange("Fault"));
+    EXPECT_EQ(Value("value1323"), Fault("Fault"));
+    EXPECT_EQ(Value("value1359"), Fault("Fault"));
+    EXPECT_EQ(Value("value1326"), Fault("Fault"));
     for (const char* name : {"label1324", "label1325", "value1324", "value1325"})
         EXPECT_FALSE(InDialog<QWidget>(name)->isEnabled()) << name;
     // The main host's values do not stay behind in the disabled rows.
@@ -292,8 +392,8 @@ TEST_F(StateViewTest, StatusChangeRefreshesTheOpenDialog) {
         model.live.host_state[2] = 0x00;
     }
     view->notify(WM_STATUS_CHANGED, 0);
-    EXPECT_EQ(Value("zoneA3"), Orange("Open"));
-    EXPECT_EQ(Value("value1321"), Orange("Offline"));
+    EXPECT_EQ(Value("zoneA3"), Fault("Open"));
+    EXPECT_EQ(Value("value1321"), Fault("Offline"));
     EXPECT_EQ(List()->topLevelItem(2)->data(0, CState::kImageRole).toInt(), 1);
 }
 

@@ -316,6 +316,7 @@ TEST_F(MainFrameTest, RelaySwitchOfTheHostDialogSendsSetRelaysForThatHost) {
     {
         auto lock = frame->model().Lock();
         frame->model().image.Set(fields::host_count, 3);
+        frame->model().confirmed.hosts = 3;  // as taken from the host
         frame->model().live.relay_outputs[2] = 0x21;
     }
     frame->navigation()->select(NavItem::kState);
