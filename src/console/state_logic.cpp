@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/fault_watch.h"
 #include "platform/text_format.h"
 
 namespace qavo {
@@ -87,8 +88,7 @@ StateSnapshot TakeStateSnapshot(const ParamImage& image, const ConfirmedEquipmen
     s.link_up = live.link_up;
     s.link_lost_at = live.link_lost_at;
     s.layout_mismatch = live.layout_mismatch;
-    s.reported_hosts = live.reported_hosts;
-    s.reported_consoles = live.reported_consoles;
+    if (live.layout_mismatch) s.layout_mismatch_text = LayoutMismatchText(live, confirmed);
     return s;
 }
 
@@ -159,23 +159,11 @@ std::vector<StateRow> BuildStateRows(const StateSnapshot& s) {
     return rows;
 }
 
-std::string LayoutMismatchText(unsigned reported_hosts, unsigned reported_consoles, unsigned hosts,
-                               unsigned consoles) {
-    const auto count = [](unsigned n) {
-        return n == 0 ? std::string("another number of") : std::to_string(n);
-    };
-    return "The host reports " + count(reported_hosts) + " hosts and " + count(reported_consoles) +
-           " paging consoles; the console holds " + std::to_string(hosts) + " and " +
-           std::to_string(consoles) + ": read the configuration again";
-}
-
 std::vector<Band> StateBands(const StateSnapshot& s, bool logged_in) {
     std::vector<Band> bands;
     if (auto link = LinkLostBand(logged_in, s.link_up, s.link_lost_at)) bands.push_back(*link);
     if (s.layout_mismatch) {
-        bands.push_back(MakeBand(BandKind::kLayoutMismatch,
-                                 LayoutMismatchText(s.reported_hosts, s.reported_consoles,
-                                                    s.host_count, s.paging_count)));
+        bands.push_back(MakeBand(BandKind::kLayoutMismatch, s.layout_mismatch_text));
     }
     return bands;
 }

@@ -37,8 +37,7 @@ struct StateSnapshot {
     bool link_up = true;
     long long link_lost_at = 0;
     bool layout_mismatch = false;
-    unsigned reported_hosts = 0;
-    unsigned reported_consoles = 0;
+    std::string layout_mismatch_text;  // what the band says (LayoutMismatchText)
 };
 // The copy; the caller holds the model lock. The lines are those of the
 // equipment confirmed with the host (whose status the console decodes), so
@@ -78,11 +77,6 @@ std::string PagingDetailText(uint8_t paging_state, uint8_t paging_type);
 // are cut to what the arrays hold.
 std::vector<StateRow> BuildStateRows(const StateSnapshot& snapshot);
 
-// "The host reports 4 hosts and 1 paging consoles; the console holds 3 and 1:
-// read the configuration again". A reported count of 0 could not be told and
-// reads "another number of".
-std::string LayoutMismatchText(unsigned reported_hosts, unsigned reported_consoles, unsigned hosts,
-                               unsigned consoles);
 // The bands above the state list: the lost link, then a status laid out for
 // other counts than the console holds.
 std::vector<Band> StateBands(const StateSnapshot& snapshot, bool logged_in);

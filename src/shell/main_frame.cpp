@@ -555,6 +555,7 @@ void CMainFrame::showLinkState() {
     }
     setLinkIcon(up ? kLinkIconUp : kLinkIconDown);
     fault_warning_->update();  // a link down counts as the main host off line
+    if (view_) view_->notify(WM_LINK_STATE, 0);  // its band shows at once
 }
 
 void CMainFrame::setLinkIcon(int icon) {

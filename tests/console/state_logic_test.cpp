@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/fault_watch.h"
+
 namespace qavo {
 namespace {
 
@@ -137,37 +139,11 @@ TEST(StateListText, FaultValuesAreThePiecesMarkedAsFaults) {
     }
 }
 
-TEST(StateListText, LayoutMismatchSaysWhatEachSideHolds) {
-    struct Case {
-        unsigned reported_hosts, reported_consoles, hosts, consoles;
-        const char* text;
-    };
-    const Case cases[] = {
-        {4, 1, 3, 1,
-         "The host reports 4 hosts and 1 paging consoles; the console holds 3 and 1: read the "
-         "configuration again"},
-        {0, 2, 3, 1,
-         "The host reports another number of hosts and 2 paging consoles; the console holds 3 "
-         "and 1: read the configuration again"},
-        {20, 0, 1, 0,
-         "The host reports 20 hosts and another number of paging consoles; the console holds 1 "
-         "and 0: read the configuration again"},
-        {0, 0, 2, 32,
-         "The host reports another number of hosts and another number of paging consoles; the "
-         "console holds 2 and 32: read the configuration again"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(LayoutMismatchText(c.reported_hosts, c.reported_consoles, c.hosts, c.consoles),
-                  c.text);
-    }
-}
-
 TEST(StateListBands, LostLinkThenMismatch) {
     StateSnapshot s;
     s.host_count = 3;
     s.paging_count = 1;
-    s.reported_hosts = 4;
-    s.reported_consoles = 1;
+    s.layout_mismatch_text = "laid out for 4 hosts";
     struct Case {
         bool logged_in, link_up, mismatch;
         std::vector<BandKind> kinds;
@@ -189,7 +165,7 @@ TEST(StateListBands, LostLinkThenMismatch) {
         for (const Band& band : bands) {
             kinds.push_back(band.kind);
             EXPECT_EQ(band.text, band.kind == BandKind::kLinkLost ? LinkLostText(100)
-                                                                  : LayoutMismatchText(4, 1, 3, 1));
+                                                                  : "laid out for 4 hosts");
         }
         EXPECT_EQ(kinds, c.kinds) << c.logged_in << c.link_up << c.mismatch;
     }
@@ -275,15 +251,15 @@ TEST(StateListRows, SnapshotCountsTheConfirmedEquipment) {
     live.link_up = false;
     live.link_lost_at = 77;
     live.layout_mismatch = true;
+    live.hosts_differ = true;
     live.reported_hosts = 4;
-    live.reported_consoles = 0;
     const StateSnapshot s = TakeStateSnapshot(image, confirmed, live);
     EXPECT_EQ(s.host_count, 3u);
     EXPECT_EQ(s.paging_count, 2u);
     EXPECT_FALSE(s.link_up);
     EXPECT_EQ(s.link_lost_at, 77);
     EXPECT_TRUE(s.layout_mismatch);
-    EXPECT_EQ(s.reported_hosts, 4u);
+    EXPECT_EQ(s.layout_mismatch_text, LayoutMismatchText(live, confirmed));
     const std::vector<StateRow> rows = BuildStateRows(s);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[2].image, kStateFault);

@@ -203,7 +203,9 @@ TEST_F(StateViewTest, LostLinkAndAMismatchedLayoutShowAboveTheList) {
         model.live.link_up = false;
         model.live.link_lost_at = 1773480413;
         model.live.layout_mismatch = true;
+        model.live.hosts_differ = true;
         model.live.reported_hosts = 4;
+        model.live.consoles_differ = true;
         model.live.reported_consoles = 0;
     }
     CState& v = View();
@@ -215,8 +217,8 @@ TEST_F(StateViewTest, LostLinkAndAMismatchedLayoutShowAboveTheList) {
     EXPECT_EQ(link->text(),
               "No answer from the host since 09:26:53: the states shown are the last known");
     EXPECT_EQ(mismatch->text(),
-              "The host reports 4 hosts and another number of paging consoles; the console holds "
-              "3 and 2: read the configuration again");
+              "The host's status is laid out for 4 hosts and another number of paging consoles, "
+              "while the console holds 3 and 2: read the configuration from the host again.");
     const TextColour fault = MakeBand(BandKind::kLayoutMismatch, "").background;
     for (QLabel* band : {link, mismatch}) {
         EXPECT_TRUE(band->isVisible());
