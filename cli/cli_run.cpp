@@ -40,6 +40,7 @@ struct ConfigFileImage {
     std::vector<uint8_t> bytes;
 };
 
+// The console's rule: exactly one configuration, or nothing at all.
 ConfigFileImage ReadWholeConfigFile(const std::string& path, ErrorSink& sink) {
     ConfigFileImage file;
     ConfigFileBytes read = ReadConfigFile(path);
@@ -47,15 +48,8 @@ ConfigFileImage ReadWholeConfigFile(const std::string& path, ErrorSink& sink) {
         sink.Line(read.result.error);
         return file;
     }
-    const std::vector<std::string_view> short_blocks = ApplyConfigFile(read.bytes, file.image);
-    if (!short_blocks.empty()) {
-        sink.Line(Format("%s: not a configuration file: it holds %zu bytes, not %u (%s)",
-                         path.c_str(), read.bytes.size(), kConfigFileSize,
-                         std::string(short_blocks.front()).c_str()));
-        return file;
-    }
+    file.ok = ApplyConfigFile(read.bytes, file.image);
     file.bytes = std::move(read.bytes);
-    file.ok = true;
     return file;
 }
 

@@ -207,16 +207,33 @@ TEST_F(CliAgainstSimulator, ARestoreStopsAtTheFirstWriteTheHostDoesNotTake) {
 
 TEST_F(CliAgainstSimulator, AFileThatIsNotAWholeConfigurationIsRefusedBeforeAnythingIsSent) {
     std::filesystem::create_directories(folder.path() / "a-folder");
-    WriteBytes(File("short.cfg"), std::vector<uint8_t>(kConfigFileSize - 1, 0));
+    const std::vector<uint8_t> whole = EncodeConfigFile(host->Blocks());
+    std::vector<uint8_t> doubled = whole;
+    doubled.insert(doubled.end(), whole.begin(), whole.end());
+    std::vector<uint8_t> noise(100);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>(i * 151 + 17);
+    WriteBytes(File("short.cfg"), {whole.begin(), whole.end() - 1});
+    WriteBytes(File("long.cfg"), doubled);
+    WriteBytes(File("noise.cfg"), noise);
+    WriteBytes(File("empty.cfg"), {});
+    const auto not_a_configuration = [](const std::string& file, size_t size) {
+        return file + " is not a configuration file: it holds " + std::to_string(size) +
+               " bytes, a configuration holds 51320.\n";
+    };
     const struct {
         std::vector<std::string> args;
         std::string says;
     } cases[] = {
         {{"restore", File("missing.cfg")}, File("missing.cfg") + ": cannot open"},
-        {{"restore", File("short.cfg")},
-         File("short.cfg") + ": not a configuration file: it holds 51319 bytes"},
-        {{"diff", File("short.cfg")}, File("short.cfg") + ": not a configuration file"},
         {{"diff", File("a-folder")}, File("a-folder") + ": cannot read: not a regular file"},
+        {{"restore", File("short.cfg")}, not_a_configuration(File("short.cfg"), 51319)},
+        {{"diff", File("short.cfg")}, not_a_configuration(File("short.cfg"), 51319)},
+        {{"restore", File("long.cfg")}, not_a_configuration(File("long.cfg"), 102640)},
+        {{"diff", File("long.cfg")}, not_a_configuration(File("long.cfg"), 102640)},
+        {{"restore", File("noise.cfg")}, not_a_configuration(File("noise.cfg"), 100)},
+        {{"diff", File("noise.cfg")}, not_a_configuration(File("noise.cfg"), 100)},
+        {{"restore", File("empty.cfg")}, not_a_configuration(File("empty.cfg"), 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -229,6 +246,7 @@ TEST_F(CliAgainstSimulator, AFileThatIsNotAWholeConfigurationIsRefusedBeforeAnyt
     for (unsigned op = 0; op < 256; ++op) {
         EXPECT_EQ(host->RequestsReceived(static_cast<uint8_t>(op)), 0u) << "op " << op;
     }
+    EXPECT_EQ(EncodeConfigFile(host->Blocks()), whole);
 }
 
 TEST_F(CliAgainstSimulator, AFileThatCannotBeWrittenEndsWithTwoAndLeavesNothing) {
