@@ -205,6 +205,17 @@ bool HostSession::ReadAfterLogin() {
     return in_time && watch_.AllBlocksSince(mark);
 }
 
+bool HostSession::ReadBlocks() {
+    const ReplyWatch::Mark mark = watch_.Now();
+    Job read;
+    read.job_kind = JobKind::kReadAllBlocks;
+    read.job_op = BLOCK_READ;
+    read.job_param = 2;
+    const JobOutcome outcome =
+        core_.jobs().QueueAndWait(read, Limit(core_.timings().startup_read_limit), {});
+    return outcome.in_time && watch_.AllBlocksSince(mark);
+}
+
 bool HostSession::WaitForStatus() {
     // Only a whole HOST_STATUS is followed by WM_FLAGS_CHANGED.
     return bus_.WaitBeyond(UiTarget::kActiveView, WM_FLAGS_CHANGED, status_mark_,

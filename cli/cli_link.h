@@ -115,6 +115,9 @@ class HostSession {
     // read out of range reset, then the request for the whole status. True
     // when every block came.
     bool ReadAfterLogin();
+    // Every parameter block into the image, exactly as the host holds it:
+    // no count is reset, nothing else is asked. True when every block came.
+    bool ReadBlocks();
     // Waits for the status that the read after login asked for.
     bool WaitForStatus();
     // The Reflash of the log view: the host's whole event log.

@@ -7,6 +7,7 @@
 #include "cli_diff.h"
 #include "cli_link.h"
 #include "cli_output.h"
+#include "cli_restore.h"
 #include "console/log_events.h"
 #include "editors/send_edited_blocks.h"
 #include "link/address_parse.h"
@@ -65,6 +66,15 @@ class Run {
             // The file first: a file that cannot be used sends nothing.
             file = ReadWholeConfigFile(request_.file, sink_);
             if (!file.ok) return kExitBadInput;
+        }
+        if (request_.command == Command::kRestore) {
+            // Nothing goes to the host that the console would not keep.
+            const std::vector<CountOutOfRange> counts = CountsOutOfRange(file.image);
+            if (!counts.empty()) {
+                sink_.Line(request_.file + ": out of range: " + FormatCounts(counts) +
+                           "; nothing was sent");
+                return kExitBadInput;
+            }
         }
         std::optional<NetworkSettings> settings = Settings();
         if (!settings) return kExitBadInput;
@@ -142,13 +152,14 @@ class Run {
         return settings;
     }
 
-    // The read after login and, when asked, the status that follows it.
-    bool ReadParameters(HostSession& session, bool with_status, int& status) {
+    // The read after login, as the console's (counts out of range reset),
+    // and the status that follows it.
+    bool ReadParameters(HostSession& session, int& status) {
         if (!session.ReadAfterLogin()) {
             status = NoAnswer(session, "reading the parameter blocks");
             return false;
         }
-        if (with_status && !session.WaitForStatus()) {
+        if (!session.WaitForStatus()) {
             status = NoAnswer(session, "reading the status");
             return false;
         }
@@ -157,7 +168,7 @@ class Run {
 
     int Status(HostSession& session) {
         int status = kExitDone;
-        if (!ReadParameters(session, true, status)) return status;
+        if (!ReadParameters(session, status)) return status;
         StatusReport report;
         {
             auto lock = session.model().Lock();
@@ -170,7 +181,7 @@ class Run {
     int Log(HostSession& session) {
         int status = kExitDone;
         // The status first: the power records read the fitted equipment from it.
-        if (!ReadParameters(session, true, status)) return status;
+        if (!ReadParameters(session, status)) return status;
         if (!session.ReadLog()) return NoAnswer(session, "reading the event log");
         std::vector<uint8_t> host_log;
         HostConfig host_config;
@@ -200,16 +211,29 @@ class Run {
         return kExitDone;
     }
 
+    // The blocks as the host holds them, for a copy or a comparison.
+    bool ReadBlocksAsHeld(HostSession& session, int& status) {
+        if (session.ReadBlocks()) return true;
+        status = NoAnswer(session, "reading the parameter blocks");
+        return false;
+    }
+
     int Backup(HostSession& session) {
         int status = kExitDone;
-        if (!ReadParameters(session, false, status)) return status;
+        if (!ReadBlocksAsHeld(session, status)) return status;
         std::vector<uint8_t> bytes;
+        std::vector<CountOutOfRange> counts;
         {
             auto lock = session.model().Lock();
             bytes = EncodeConfigFile(session.model().image);
+            counts = CountsOutOfRange(session.model().image);
         }
         const FileResult saved = ReplaceFileContent(request_.file, bytes);
         if (!saved.ok) return FileError(saved.error);
+        if (!counts.empty()) {
+            sink_.Line("the host holds counts out of range: " + FormatCounts(counts) +
+                       "; they are saved as the host holds them, and restore refuses them");
+        }
         out_ << "configuration saved to " << request_.file << '\n';
         return kExitDone;
     }
@@ -234,7 +258,7 @@ class Run {
 
     int Diff(HostSession& session, const ConfigFileImage& file) {
         int status = kExitDone;
-        if (!ReadParameters(session, false, status)) return status;
+        if (!ReadBlocksAsHeld(session, status)) return status;
         ParamImage host;
         {
             auto lock = session.model().Lock();

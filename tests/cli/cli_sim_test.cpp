@@ -9,6 +9,7 @@
 #include "cli_output.h"
 #include "cli_sim_fixture.h"
 #include "console/log_events.h"
+#include "link/requests.h"
 #include "persistence/config_file.h"
 #include "persistence/log_export.h"
 #include "support/xlsx_reader.h"
@@ -247,6 +248,79 @@ TEST_F(CliAgainstSimulator, AFileThatIsNotAWholeConfigurationIsRefusedBeforeAnyt
         EXPECT_EQ(host->RequestsReceived(static_cast<uint8_t>(op)), 0u) << "op " << op;
     }
     EXPECT_EQ(EncodeConfigFile(host->Blocks()), whole);
+}
+
+TEST_F(CliAgainstSimulator, ARestoreWithCountsOutOfRangeIsRefusedBeforeAnythingIsSent) {
+    const ParamImage held = host->Blocks();
+    const struct {
+        uint32_t hosts, consoles, groups;
+        std::string says;
+    } cases[] = {
+        {0, 2, 6, "host_count 0 (1 to 20)"},
+        {21, 2, 6, "host_count 21 (1 to 20)"},
+        {3, 33, 6, "paging_count 33 (0 to 32)"},
+        {3, 2, 121, "group_count 121 (0 to 120)"},
+        {25, 40, 200,
+         "host_count 25 (1 to 20), paging_count 40 (0 to 32), group_count 200 (0 to 120)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        ParamImage image = held;
+        image.Set(fields::host_count, c.hosts);
+        image.Set(fields::paging_count, c.consoles);
+        image.Set(fields::group_count, c.groups);
+        const std::string file = File("counts.cfg");
+        WriteBytes(file, EncodeConfigFile(image));
+        const CliResult result = Run({"restore", file});
+        EXPECT_EQ(result.status, kExitBadInput);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "qavo-cli: " + file + ": out of range: " + c.says + "; nothing was sent\n");
+    }
+    for (unsigned op = 0; op < 256; ++op) {
+        EXPECT_EQ(host->RequestsReceived(static_cast<uint8_t>(op)), 0u) << "op " << op;
+    }
+    EXPECT_EQ(host->Blocks(), held);
+}
+
+// Lays `bytes` at `offset` of block `id` of the simulator, as one chunk of
+// a write; true once the simulator has acknowledged it.
+bool WriteChunk(uint16_t port, uint8_t id, uint16_t offset, std::span<const uint8_t> bytes) {
+    auto socket = PosixUdpSocket::Create();
+    if (!socket || !socket->Bind({sim::kLoopbackAddress, 0})) return false;
+    Datagram d{};
+    const size_t length = BuildBlockWrite(id, 0, offset, bytes, d);
+    if (!socket->SendTo({sim::kLoopbackAddress, port}, std::span(d).first(length))) return false;
+    std::array<uint8_t, 16> reply{};
+    const ReceiveResult got = socket->ReceiveFrom(reply, 5000);
+    return got.kind == ReceiveResult::kDatagram && got.length >= 2 && reply[0] == BLOCK_WRITE &&
+           reply[1] == 0;
+}
+
+TEST_F(CliAgainstSimulator, ABackupKeepsTheCountsAsTheHostHoldsThem) {
+    // The host holds counts that the console resets after a login.
+    ParamImage odd = host->Blocks();
+    odd.Set(fields::host_count, 25);
+    odd.Set(fields::group_count, 200);
+    odd.Set(fields::paging_count, 40);
+    ASSERT_TRUE(WriteChunk(host->port(), kEquipmentBlock, 0, odd.Block(kEquipmentBlock)));
+    ASSERT_TRUE(
+        WriteChunk(host->port(), kPagingBlock, 0, odd.Block(kPagingBlock).first(kChunkSize)));
+    ASSERT_EQ(host->Blocks(), odd);
+
+    const std::string file = File("site.cfg");
+    const CliResult backup = Run({"backup", file});
+    EXPECT_EQ(backup.status, kExitDone) << backup.err;
+    EXPECT_EQ(ReadBytes(file), EncodeConfigFile(odd));
+    EXPECT_EQ(backup.err,
+              "qavo-cli: the host holds counts out of range: host_count 25 (1 to 20), "
+              "paging_count 40 (0 to 32), group_count 200 (0 to 120); they are saved as the "
+              "host holds them, and restore refuses them\n");
+
+    // Compared with what the host holds, not with what a login would make of it.
+    const CliResult diff = Run({"diff", file});
+    EXPECT_EQ(diff.status, kExitDone) << diff.err;
+    EXPECT_EQ(diff.out, "no difference\n");
 }
 
 TEST_F(CliAgainstSimulator, AFileThatCannotBeWrittenEndsWithTwoAndLeavesNothing) {
