@@ -243,17 +243,27 @@ class Run {
             auto lock = session.model().Lock();
             ApplyConfigFile(file.bytes, session.model().image);
         }
+        // Every block of the restore, in the order written: how far the
+        // host took each.
+        std::vector<BlockWritten> blocks;
         bool failed = false;
         for (WindowMessage request : kRestoreRequests) {
             if (failed) {
                 out_ << BlocksOf(request) << ": not sent\n";
+                const std::vector<BlockWritten> unsent = BlocksWrittenBy(request);
+                blocks.insert(blocks.end(), unsent.begin(), unsent.end());
                 continue;
             }
-            std::string outcome;
-            failed = !session.Write(request, outcome);
-            out_ << outcome << '\n';
+            const HostSession::WriteOutcome written = session.Write(request);
+            failed = !written.ok;
+            out_ << BlocksOf(request) << ": " << (written.ok ? "written" : "failed") << '\n';
+            blocks.insert(blocks.end(), written.blocks.begin(), written.blocks.end());
         }
-        return failed ? NoAnswer(session, "writing the configuration") : kExitDone;
+        if (!failed) return kExitDone;
+        if (!AnyChunkTaken(blocks)) return NoAnswer(session, "writing the configuration");
+        session.Stop();
+        sink_.Line(StoppedRestoreText(blocks));
+        return kExitPartWritten;
     }
 
     int Diff(HostSession& session, const ConfigFileImage& file) {
