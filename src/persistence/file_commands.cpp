@@ -323,8 +323,10 @@ void ImportConfiguration(SystemModel& model, FilePicker& files, Prompter& prompt
 void ExportLog(const LogExportContext& context) {
     const auto path = context.files.Pick(LogWorkbookRequest());
     if (!path) return;
+    // Only a file is replaced (where a link leads, too); anything else under
+    // the name is refused by the export, without a question first.
     struct stat info {};
-    if (::stat(path->c_str(), &info) == 0 &&
+    if (::stat(path->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         context.prompter.Ask(ReplaceQuestion(*path)) != BoxAnswer::kYes) {
         return;
     }

@@ -1,5 +1,6 @@
 // qavo-cli run in this process against the simulated host.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <ctime>
@@ -483,20 +484,31 @@ TEST_F(CliAgainstSimulator, ABackupKeepsTheCountsAsTheHostHoldsThem) {
 
 TEST_F(CliAgainstSimulator, AFileThatCannotBeWrittenEndsWithTwoAndLeavesNothing) {
     const std::string nowhere = File("no-such-folder/x");
+    // Only a regular file is ever replaced, also where a link leads.
+    const std::string pipe = File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, File("to-pipe"));
     const struct {
         std::vector<std::string> args;
+        std::string says;
     } cases[] = {
-        {{"backup", nowhere + ".cfg"}},
-        {{"log", "--csv", nowhere + ".csv"}},
-        {{"log", "--xlsx", nowhere + ".xlsx"}},
+        {{"backup", nowhere + ".cfg"}, "no-such-folder"},
+        {{"log", "--csv", nowhere + ".csv"}, "no-such-folder"},
+        {{"log", "--xlsx", nowhere + ".xlsx"}, "no-such-folder"},
+        {{"backup", pipe}, pipe + ": not replaced: it is a pipe (FIFO), not a regular file"},
+        {{"log", "--csv", pipe}, pipe + ": not replaced: it is a pipe (FIFO)"},
+        {{"log", "--xlsx", File("to-pipe")},
+         File("to-pipe") + ": not replaced: it leads to " + pipe + ", a pipe (FIFO)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const CliResult result = Run(c.args);
         EXPECT_EQ(result.status, kExitBadInput);
-        EXPECT_THAT(result.err, HasSubstr("no-such-folder"));
+        EXPECT_THAT(result.err, HasSubstr(c.says));
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "no-such-folder"));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_TRUE(std::filesystem::is_symlink(File("to-pipe")));
 }
 
 TEST_F(CliAgainstSimulator, WithoutHostTheConsolesDatabaseIsFoundAndNeverMade) {

@@ -199,8 +199,8 @@ TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
     const Case cases[] = {
         // The disk refuses the bytes half-way (file size limit).
         {"write fails", Path("site.cfg"), 1000},
-        // The complete new file cannot take the place of a directory.
-        {"rename fails", Path("folder.cfg"), 0},
+        // A directory is never replaced.
+        {"a directory", Path("folder.cfg"), 0},
         // No file can be made under a regular file.
         {"create fails", Path("plain") / "site.cfg", 0},
     };

@@ -1,6 +1,7 @@
 // Save and Import of the main window: the configuration file with the
 // configuration view, the log export with the log view, through scripted
 // file choosers and boxes.
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -379,16 +380,23 @@ TEST_F(MainFrameFilesTest, ExportWithoutDatabaseWarnsThenWritesTheHeaderOnly) {
 TEST_F(MainFrameFilesTest, ExportThatFailsClosesTheProgressAndShowsTheError) {
     Show(NavItem::kLog);
     WriteAll(Path("plain"), {1});
-    ProgressWatch watch(frame->progressDialog(), prompter);
-    files.Script(Path("plain") + "/log.xlsx");
-    frame->onSave();
-    const auto boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].icon, BoxIcon::kError);
-    EXPECT_NE(boxes[0].text.find("plain/log.xlsx"), std::string::npos) << boxes[0].text;
-    ASSERT_FALSE(watch.seen.empty());
-    EXPECT_EQ(watch.seen.back().type, QEvent::Hide);
-    EXPECT_FALSE(frame->progressDialog()->isVisible());
+    // Not a file: refused without the question whether to replace it.
+    ASSERT_EQ(::mkfifo(Path("pipe.xlsx").c_str(), 0600), 0);
+    for (const std::string& target : {Path("plain") + "/log.xlsx", Path("pipe.xlsx")}) {
+        SCOPED_TRACE(target);
+        const size_t mark = prompter.asked().size();
+        ProgressWatch watch(frame->progressDialog(), prompter);
+        files.Script(target);
+        frame->onSave();
+        const auto asked = prompter.asked();
+        ASSERT_EQ(asked.size(), mark + 1);
+        EXPECT_EQ(asked.back().icon, BoxIcon::kError);
+        EXPECT_NE(asked.back().text.find(target), std::string::npos) << asked.back().text;
+        ASSERT_FALSE(watch.seen.empty());
+        EXPECT_EQ(watch.seen.back().type, QEvent::Hide);
+        EXPECT_FALSE(frame->progressDialog()->isVisible());
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("pipe.xlsx")));
 }
 
 // A workbook's cells by reference, as the tests expect them: a header row,
