@@ -205,8 +205,10 @@ Options:
   --host ADDRESS:PORT    the host (default: the console's network settings)
   --port N               this computer's UDP port (default: the console's
                          setting, 16888; 0: any free port)
-  --timeout MS           the longest wait for each answer of the host
-                         (default: the console's own limits)
+  --timeout MS           the longest wait for each answer of the host: the
+                         acknowledgement of each request (each block read,
+                         each chunk written), the status, the log (default:
+                         the console's own waits); a write is never cut short
   -h, --help             this text
   -V, --version          the program's version
 
@@ -217,7 +219,10 @@ qavo900.db in the working folder, else in $XDG_DATA_HOME/qavo-console
 Exit status:
   0  done (diff: also when fields differ)
   1  the host did not answer (a time-out, the link or the UDP port failed)
-  2  bad arguments, or a file that cannot be read or written
+  2  bad arguments, or a file that cannot be read or written, or that
+     restore refuses (not one configuration, counts out of range)
+  3  restore: the host took part of the configuration and stopped
+     answering; it holds a mix of the file and its own (restore again)
 )";
 }
 

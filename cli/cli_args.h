@@ -14,8 +14,9 @@ namespace qavo::cli {
 
 // The exit status of qavo-cli.
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitNoAnswer = 1;  // the host did not answer, or the link failed
-inline constexpr int kExitBadInput = 2;  // bad arguments, or a file that cannot be used
+inline constexpr int kExitNoAnswer = 1;     // the host did not answer, or the link failed
+inline constexpr int kExitBadInput = 2;     // bad arguments, or a file that cannot be used
+inline constexpr int kExitPartWritten = 3;  // the host took part of a restore, then stopped
 
 enum class Command { kStatus, kLog, kBackup, kRestore, kDiff, kSetClock };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "editors/send_edited_blocks.h"
 #include "link/startup_sync.h"
 
 namespace qavo::cli {
@@ -11,14 +10,25 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// How long the console waits for each answer where it has no limit of its
-// own in Timings: the editors' waits for a block write, and the status and
-// the log, which the windows show whenever they come.
-constexpr milliseconds kBlockWriteLimit{5000};
-constexpr milliseconds kFireAlarmWriteLimit{10000};
+// How long the tool waits for the answers that follow an acknowledged
+// request, where the console has no limit of its own (its windows show the
+// status and the log whenever they come).
 constexpr milliseconds kStatusLimit{5000};
 constexpr milliseconds kLogLimit{10000};
-constexpr milliseconds kClockLimit{5000};
+
+// The console's waits, with `timeout` as the acknowledgement wait of every
+// request when given.
+Timings PerAnswer(Timings timings, std::optional<milliseconds> timeout) {
+    if (timeout) timings.ack_wait = *timeout;
+    return timings;
+}
+
+// Waits for a job to its end. The link bounds every job the tool queues:
+// each request waits for its acknowledgement and is sent at most twice.
+void WaitToEnd(const Completion& done) {
+    while (!done.WaitFor(std::chrono::seconds(1))) {
+    }
+}
 
 // A socket that shows what it receives.
 class WatchedSocket final : public UdpSocket {
@@ -49,6 +59,7 @@ class WatchedSocket final : public UdpSocket {
     ReplyWatch& watch_;
 };
 
+// The block a write request names to the worker.
 uint8_t BlockOf(WindowMessage request) {
     switch (request) {
         case WM_WRITE_EQUIPMENT:
@@ -63,6 +74,16 @@ uint8_t BlockOf(WindowMessage request) {
 }
 
 }  // namespace
+
+std::vector<BlockWritten> BlocksWrittenBy(WindowMessage request) {
+    auto unwritten = [](uint8_t block) {
+        return BlockWritten{block, 0, (kBlockSize[block] + kChunkSize - 1) / kChunkSize};
+    };
+    const uint8_t first = BlockOf(request);
+    // Block 0 is always followed by block 1.
+    if (first == kEquipmentBlock) return {unwritten(first), unwritten(kPagingBlock)};
+    return {unwritten(first)};
+}
 
 void ErrorSink::Line(const std::string& text) {
     std::lock_guard lock(mutex_);
@@ -165,14 +186,17 @@ HostSession::HostSession(ErrorSink& sink, SocketFactory& sockets, Timings timing
     : prompter_(sink),
       sockets_(sockets, watch_),
       timeout_(timeout),
-      core_(ConsoleCoreDeps{sockets_, prompter_, bus_, timings,
+      core_(ConsoleCoreDeps{sockets_, prompter_, bus_, PerAnswer(timings, timeout),
                             // A socket that cannot be made or bound ends the
                             // command, not the process: Open tells.
                             [this](int) { socket_failed_ = true; },
                             // The group socket takes a port of the system's
                             // choice, so a console running beside the CLI
                             // keeps the group's port.
-                            HostLink::Options{.group_port = 0}}) {}
+                            HostLink::Options{.group_port = 0},
+                            [this](uint8_t block, size_t acknowledged, size_t) {
+                                ChunkWritten(block, acknowledged);
+                            }}) {}
 
 HostSession::~HostSession() {
     core_.Stop();
@@ -188,11 +212,12 @@ bool HostSession::Open(const NetworkSettings& settings) {
 }
 
 bool HostSession::ReadAfterLogin() {
-    bool in_time = false;
     StartupSyncHooks hooks;
-    hooks.wait = [&](const Completion& done, milliseconds limit) {
-        in_time = BlockingWait(done, Limit(limit));
-        return in_time;
+    // The read to its end, never the console's limit for the whole read:
+    // each block is waited for as long as an answer.
+    hooks.wait = [](const Completion& done, milliseconds) {
+        WaitToEnd(done);
+        return true;
     };
     // Between the read and the status request: any status counted from here
     // on was read with the blocks in place.
@@ -202,7 +227,17 @@ bool HostSession::ReadAfterLogin() {
     const ReplyWatch::Mark mark = watch_.Now();
     StartupSync(core_.jobs(), core_.model(), core_.progress(), bus_, prompter_, core_.timings(),
                 hooks);
-    return in_time && watch_.AllBlocksSince(mark);
+    return watch_.AllBlocksSince(mark);
+}
+
+bool HostSession::ReadBlocks() {
+    const ReplyWatch::Mark mark = watch_.Now();
+    Job read;
+    read.job_kind = JobKind::kReadAllBlocks;
+    read.job_op = BLOCK_READ;
+    read.job_param = 2;
+    WaitToEnd(core_.jobs().Queue(read)->job_done_event);
+    return watch_.AllBlocksSince(mark);
 }
 
 bool HostSession::WaitForStatus() {
@@ -220,24 +255,28 @@ bool HostSession::ReadLog() {
     return bus_.WaitBeyond(UiTarget::kActiveView, WM_HOST_LOG_RECEIVED, mark, Limit(kLogLimit));
 }
 
-bool HostSession::Write(WindowMessage request, std::string& outcome) {
-    outcome.clear();
-    // The boxes of the editors' step are not said: the outcome line is.
-    struct Quiet final : Prompter {
-        BoxAnswer Ask(const BoxRequest&) override { return BoxAnswer::kOk; }
-    } quiet;
-    EditorSendContext context{core_.progress(), bus_, quiet, core_.timings(), {}, {}, {}};
-    context.request = [this](WindowMessage message, ProgressSession session) {
-        Job job;
-        job.job_op = BLOCK_WRITE;
-        job.job_param = BlockOf(message);
-        job.progress_session = session;
-        return core_.jobs().Queue(std::move(job));
-    };
-    context.journal = [&outcome](JournalNote note) { outcome = std::move(note.detail); };
-    const milliseconds limit =
-        request == WM_WRITE_FIRE_ALARM ? kFireAlarmWriteLimit : kBlockWriteLimit;
-    return SendEditedBlocks(context, request, Limit(limit));
+void HostSession::ChunkWritten(uint8_t block, size_t acknowledged) {
+    std::lock_guard lock(written_mutex_);
+    if (block < kBlockCount) acknowledged_[block] = acknowledged;
+}
+
+HostSession::WriteOutcome HostSession::Write(WindowMessage request) {
+    {
+        std::lock_guard lock(written_mutex_);
+        acknowledged_.fill(0);
+    }
+    Job job;
+    job.job_op = BLOCK_WRITE;
+    job.job_param = BlockOf(request);
+    const JobHandle ticket = core_.jobs().Queue(std::move(job));
+    WaitToEnd(ticket->job_done_event);
+    WriteOutcome outcome;
+    outcome.ok = ticket->job_result != -1;
+    outcome.blocks = BlocksWrittenBy(request);
+    std::lock_guard lock(written_mutex_);
+    for (BlockWritten& block : outcome.blocks)
+        block.acknowledged = acknowledged_[block.block];
+    return outcome;
 }
 
 bool HostSession::SetClock(int64_t seconds) {
@@ -246,8 +285,8 @@ bool HostSession::SetClock(int64_t seconds) {
     job.job_op = SET_CLOCK;
     job.job_param = 0;
     job.clock_to_set = seconds;
-    const JobOutcome outcome = core_.jobs().QueueAndWait(job, Limit(kClockLimit), {});
-    return outcome.in_time && watch_.AcknowledgedSince(mark);
+    WaitToEnd(core_.jobs().Queue(std::move(job))->job_done_event);
+    return watch_.AcknowledgedSince(mark);
 }
 
 }  // namespace qavo::cli

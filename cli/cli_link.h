@@ -13,7 +13,9 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "cli_restore.h"
 #include "link/console_core.h"
 #include "platform/prompter.h"
 #include "platform/udp_socket.h"
@@ -96,9 +98,17 @@ class WatchedSocketFactory final : public SocketFactory {
     ReplyWatch& watch_;
 };
 
-// The console's core talking to one host for one command. Every step waits
-// for its own answer, at most the console's own limit for it or, when
-// given, `timeout`.
+// The blocks a write request writes, in the order written, none of them
+// acknowledged yet.
+std::vector<BlockWritten> BlocksWrittenBy(WindowMessage request);
+
+// The console's core talking to one host for one command. Every request
+// waits for its acknowledgement at most the console's acknowledgement wait
+// or, when given, `timeout`, and is sent at most twice, as the console's
+// are; a job is always waited for to its end, so that no write is left
+// half done by the tool. The status and the log, which follow an
+// acknowledged request, are waited for at most the console's own limit
+// for them or `timeout`.
 class HostSession {
   public:
     HostSession(ErrorSink& sink, SocketFactory& sockets, Timings timings,
@@ -115,14 +125,21 @@ class HostSession {
     // read out of range reset, then the request for the whole status. True
     // when every block came.
     bool ReadAfterLogin();
+    // Every parameter block into the image, exactly as the host holds it:
+    // no count is reset, nothing else is asked. True when every block came.
+    bool ReadBlocks();
     // Waits for the status that the read after login asked for.
     bool WaitForStatus();
     // The Reflash of the log view: the host's whole event log.
     bool ReadLog();
+
     // An editor's "Application" of `request` (WM_WRITE_EQUIPMENT, ...),
-    // with the image as it stands. `outcome` gets the line the console's
-    // journal keeps ("block 2 (fire alarm): written").
-    bool Write(WindowMessage request, std::string& outcome);
+    // with the image as it stands, waited for to its end.
+    struct WriteOutcome {
+        bool ok = false;  // every chunk of every block acknowledged
+        std::vector<BlockWritten> blocks;
+    };
+    WriteOutcome Write(WindowMessage request);
     // SET_CLOCK to `seconds` since 1970 (sent in local time); true when
     // the host acknowledged it.
     bool SetClock(int64_t seconds);
@@ -135,6 +152,8 @@ class HostSession {
 
   private:
     std::chrono::milliseconds Limit(std::chrono::milliseconds console_limit) const;
+    // Called by the worker for every chunk of a write the host acknowledged.
+    void ChunkWritten(uint8_t block, size_t acknowledged);
 
     CliPrompter prompter_;
     CliBus bus_;
@@ -143,6 +162,9 @@ class HostSession {
     std::optional<std::chrono::milliseconds> timeout_;
     std::atomic<bool> socket_failed_{false};
     uint64_t status_mark_ = 0;
+    // The chunks of each block acknowledged since the last write began.
+    std::mutex written_mutex_;
+    std::array<size_t, kBlockCount> acknowledged_{};
     // Last: stopped and destroyed before everything it uses.
     ConsoleCore core_;
 };

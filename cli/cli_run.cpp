@@ -7,6 +7,7 @@
 #include "cli_diff.h"
 #include "cli_link.h"
 #include "cli_output.h"
+#include "cli_restore.h"
 #include "console/log_events.h"
 #include "editors/send_edited_blocks.h"
 #include "link/address_parse.h"
@@ -40,6 +41,7 @@ struct ConfigFileImage {
     std::vector<uint8_t> bytes;
 };
 
+// The console's rule: exactly one configuration, or nothing at all.
 ConfigFileImage ReadWholeConfigFile(const std::string& path, ErrorSink& sink) {
     ConfigFileImage file;
     ConfigFileBytes read = ReadConfigFile(path);
@@ -47,15 +49,8 @@ ConfigFileImage ReadWholeConfigFile(const std::string& path, ErrorSink& sink) {
         sink.Line(read.result.error);
         return file;
     }
-    const std::vector<std::string_view> short_blocks = ApplyConfigFile(read.bytes, file.image);
-    if (!short_blocks.empty()) {
-        sink.Line(Format("%s: not a configuration file: it holds %zu bytes, not %u (%s)",
-                         path.c_str(), read.bytes.size(), kConfigFileSize,
-                         std::string(short_blocks.front()).c_str()));
-        return file;
-    }
+    file.ok = ApplyConfigFile(read.bytes, file.image);
     file.bytes = std::move(read.bytes);
-    file.ok = true;
     return file;
 }
 
@@ -71,6 +66,15 @@ class Run {
             // The file first: a file that cannot be used sends nothing.
             file = ReadWholeConfigFile(request_.file, sink_);
             if (!file.ok) return kExitBadInput;
+        }
+        if (request_.command == Command::kRestore) {
+            // Nothing goes to the host that the console would not keep.
+            const std::vector<CountOutOfRange> counts = CountsOutOfRange(file.image);
+            if (!counts.empty()) {
+                sink_.Line(request_.file + ": out of range: " + FormatCounts(counts) +
+                           "; nothing was sent");
+                return kExitBadInput;
+            }
         }
         std::optional<NetworkSettings> settings = Settings();
         if (!settings) return kExitBadInput;
@@ -148,13 +152,14 @@ class Run {
         return settings;
     }
 
-    // The read after login and, when asked, the status that follows it.
-    bool ReadParameters(HostSession& session, bool with_status, int& status) {
+    // The read after login, as the console's (counts out of range reset),
+    // and the status that follows it.
+    bool ReadParameters(HostSession& session, int& status) {
         if (!session.ReadAfterLogin()) {
             status = NoAnswer(session, "reading the parameter blocks");
             return false;
         }
-        if (with_status && !session.WaitForStatus()) {
+        if (!session.WaitForStatus()) {
             status = NoAnswer(session, "reading the status");
             return false;
         }
@@ -163,7 +168,7 @@ class Run {
 
     int Status(HostSession& session) {
         int status = kExitDone;
-        if (!ReadParameters(session, true, status)) return status;
+        if (!ReadParameters(session, status)) return status;
         StatusReport report;
         {
             auto lock = session.model().Lock();
@@ -176,7 +181,7 @@ class Run {
     int Log(HostSession& session) {
         int status = kExitDone;
         // The status first: the power records read the fitted equipment from it.
-        if (!ReadParameters(session, true, status)) return status;
+        if (!ReadParameters(session, status)) return status;
         if (!session.ReadLog()) return NoAnswer(session, "reading the event log");
         std::vector<uint8_t> host_log;
         HostConfig host_config;
@@ -206,16 +211,29 @@ class Run {
         return kExitDone;
     }
 
+    // The blocks as the host holds them, for a copy or a comparison.
+    bool ReadBlocksAsHeld(HostSession& session, int& status) {
+        if (session.ReadBlocks()) return true;
+        status = NoAnswer(session, "reading the parameter blocks");
+        return false;
+    }
+
     int Backup(HostSession& session) {
         int status = kExitDone;
-        if (!ReadParameters(session, false, status)) return status;
+        if (!ReadBlocksAsHeld(session, status)) return status;
         std::vector<uint8_t> bytes;
+        std::vector<CountOutOfRange> counts;
         {
             auto lock = session.model().Lock();
             bytes = EncodeConfigFile(session.model().image);
+            counts = CountsOutOfRange(session.model().image);
         }
         const FileResult saved = ReplaceFileContent(request_.file, bytes);
         if (!saved.ok) return FileError(saved.error);
+        if (!counts.empty()) {
+            sink_.Line("the host holds counts out of range: " + FormatCounts(counts) +
+                       "; they are saved as the host holds them, and restore refuses them");
+        }
         out_ << "configuration saved to " << request_.file << '\n';
         return kExitDone;
     }
@@ -225,22 +243,32 @@ class Run {
             auto lock = session.model().Lock();
             ApplyConfigFile(file.bytes, session.model().image);
         }
+        // Every block of the restore, in the order written: how far the
+        // host took each.
+        std::vector<BlockWritten> blocks;
         bool failed = false;
         for (WindowMessage request : kRestoreRequests) {
             if (failed) {
                 out_ << BlocksOf(request) << ": not sent\n";
+                const std::vector<BlockWritten> unsent = BlocksWrittenBy(request);
+                blocks.insert(blocks.end(), unsent.begin(), unsent.end());
                 continue;
             }
-            std::string outcome;
-            failed = !session.Write(request, outcome);
-            out_ << outcome << '\n';
+            const HostSession::WriteOutcome written = session.Write(request);
+            failed = !written.ok;
+            out_ << BlocksOf(request) << ": " << (written.ok ? "written" : "failed") << '\n';
+            blocks.insert(blocks.end(), written.blocks.begin(), written.blocks.end());
         }
-        return failed ? NoAnswer(session, "writing the configuration") : kExitDone;
+        if (!failed) return kExitDone;
+        if (!AnyChunkTaken(blocks)) return NoAnswer(session, "writing the configuration");
+        session.Stop();
+        sink_.Line(StoppedRestoreText(blocks));
+        return kExitPartWritten;
     }
 
     int Diff(HostSession& session, const ConfigFileImage& file) {
         int status = kExitDone;
-        if (!ReadParameters(session, false, status)) return status;
+        if (!ReadBlocksAsHeld(session, status)) return status;
         ParamImage host;
         {
             auto lock = session.model().Lock();

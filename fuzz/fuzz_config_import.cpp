@@ -1,16 +1,15 @@
 // Imports arbitrary configuration files.
 //
-// Input: the whole file, any length (the import reads at most the first
-// 51320 bytes). It is written to a temporary file (mkstemp in $TMPDIR or
-// /tmp, removed again) and imported into a ParamImage holding the defaults.
+// Input: the whole file, any length. It is written to a temporary file
+// (mkstemp in $TMPDIR or /tmp, removed again) and imported into a
+// ParamImage holding the defaults.
 //
-// Checks, for an accepted import: every block keeps its size; each block of
-// the layout holds the file's bytes where the file reaches and its earlier
-// bytes past that; the reserved block, which the file does not hold, is
-// untouched; the messages name exactly the blocks the file does not cover
-// whole, in file order. Then the directory the file lay in is imported: not
-// a regular file, so the import is refused, and a refused import leaves the
-// image byte for byte as it was.
+// Checks: a file is imported exactly when it holds 51320 bytes. Then each
+// block of the layout holds the file's bytes and the reserved block, which
+// the file does not hold, is untouched. Any other file is refused with the
+// message that names it and its size, and leaves the image byte for byte as
+// it was. Then the directory the file lay in is imported: not a regular
+// file, so the import is refused and the image stays as it was.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,32 +67,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ParamImage before = image;
     {
         const TempFile file(data, size);
-        const ConfigImport imported = ImportConfigFile(file.path(), image);
-        Require(imported.result.ok, "a regular, readable file is refused");
-
-        std::vector<std::string_view> expected_messages;
-        for (const ConfigFileRow& row : kConfigFileLayout) {
-            const auto block = image.Block(row.block);
-            const auto old = before.Block(row.block);
-            Require(block.size() == kBlockSize[row.block], "a block changed its size");
-            const auto arrived = file_bytes.subspan(std::min<size_t>(row.offset, size));
-            const size_t reached = std::min<size_t>(arrived.size(), row.length);
-            Require(std::equal(block.begin(), block.begin() + reached, arrived.begin()),
-                    "a block does not hold the file's bytes");
-            Require(std::equal(block.begin() + reached, block.end(), old.begin() + reached),
-                    "bytes the file does not reach changed");
-            if (reached < row.length) expected_messages.push_back(row.short_message);
+        const FileResult imported = ImportConfigFile(file.path(), image);
+        if (size != kConfigFileSize) {
+            Require(!imported.ok, "a file that is not one configuration is imported");
+            Require(imported.error == NotAConfigFileText(file.path(), size),
+                    "a refused file is not named with its size");
+            Require(image == before, "a refused file changed the image");
+        } else {
+            Require(imported.ok, "a regular, readable configuration is refused");
+            for (const ConfigFileRow& row : kConfigFileLayout) {
+                const auto block = image.Block(row.block);
+                Require(block.size() == kBlockSize[row.block], "a block changed its size");
+                Require(std::ranges::equal(block, file_bytes.subspan(row.offset, row.length)),
+                        "a block does not hold the file's bytes");
+            }
         }
-        Require(imported.short_messages == expected_messages,
-                "the messages are not those of the blocks the file does not cover");
         Require(std::ranges::equal(image.Block(kReservedBlock), before.Block(kReservedBlock)),
                 "the reserved block changed");
     }
 
     const ParamImage accepted = image;
-    const ConfigImport refused = ImportConfigFile(TempDirectory(), image);
-    Require(!refused.result.ok, "a directory is imported");
-    Require(refused.short_messages.empty(), "a refused import names blocks");
+    const FileResult refused = ImportConfigFile(TempDirectory(), image);
+    Require(!refused.ok, "a directory is imported");
     Require(image == accepted, "a refused import changed the image");
     return 0;
 }

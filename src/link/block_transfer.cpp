@@ -59,6 +59,7 @@ bool WriteBlockCopy(WorkerContext& ctx, uint8_t block_id, ProgressSession sessio
                             std::span<const uint8_t>(block).subspan(offset, n), d);
         if (ctx.link.SendWithAck(BLOCK_WRITE, d, length) != 0) return false;
         StepProgress(ctx.progress, ctx.bus, session);
+        if (ctx.chunk_written) ctx.chunk_written(block_id, i, chunks);
     }
     return true;
 }

@@ -4,6 +4,7 @@ namespace qavo {
 
 ConsoleCore::ConsoleCore(ConsoleCoreDeps deps)
     : timings_(deps.timings),
+      chunk_written_(std::move(deps.chunk_written)),
       prompter_(deps.prompter),
       bus_(deps.bus),
       link_(deps.sockets, deps.prompter, deps.timings, std::move(deps.exit_process),
@@ -20,6 +21,7 @@ WorkerContext ConsoleCore::Context() {
         dispatcher_.BeginLogTransfer(std::chrono::steady_clock::now() + timings_.log_read_window);
     };
     context.expect_block = [this](int id) { dispatcher_.ExpectBlock(id); };
+    context.chunk_written = chunk_written_;
     return context;
 }
 

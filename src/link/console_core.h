@@ -7,6 +7,7 @@
 #include "link/device_list.h"
 #include "link/host_link.h"
 #include "link/message_dispatcher.h"
+#include "link/worker_context.h"
 #include "model/progress_state.h"
 #include "model/system_model.h"
 #include "platform/prompter.h"
@@ -25,6 +26,8 @@ struct ConsoleCoreDeps {
     Timings timings;
     HostLink::ExitFunction exit_process;
     HostLink::Options link_options{};
+    // Told of every acknowledged chunk of a block write (WorkerContext).
+    ChunkWrittenFunction chunk_written{};
 };
 
 // Everything the console needs to talk to the host, owned in one place and
@@ -67,6 +70,7 @@ class ConsoleCore {
 
   private:
     Timings timings_;
+    ChunkWrittenFunction chunk_written_;
     Prompter& prompter_;
     UiBus& bus_;
     SystemModel model_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "link/command_job.h"
@@ -11,6 +13,9 @@
 #include "platform/ui_bus.h"
 
 namespace qavo {
+
+using ChunkWrittenFunction =
+    std::function<void(uint8_t block_id, size_t acknowledged, size_t chunks)>;
 
 // What the command worker's jobs work with.
 struct WorkerContext {
@@ -26,6 +31,10 @@ struct WorkerContext {
     // Called before BLOCK_READ of block `id` goes out, and with -1 once the
     // read is over: BLOCK_DATA is taken for that block only.
     std::function<void(int id)> expect_block = [](int) {};
+    // Called after every chunk of a block write that the host acknowledged:
+    // the block, how many of its chunks the host has acknowledged so far,
+    // and how many it has. Empty: nobody listens.
+    ChunkWrittenFunction chunk_written{};
 };
 
 }  // namespace qavo

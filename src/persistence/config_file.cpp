@@ -34,17 +34,16 @@ std::vector<uint8_t> EncodeConfigFile(const ParamImage& image) {
     return bytes;
 }
 
-std::vector<std::string_view> ApplyConfigFile(std::span<const uint8_t> bytes, ParamImage& image) {
-    std::vector<std::string_view> messages;
-    for (const ConfigFileRow& row : kConfigFileLayout) {
-        const size_t available = bytes.size() > row.offset ? bytes.size() - row.offset : 0;
-        const size_t arrived = std::min<size_t>(available, row.length);
-        if (arrived > 0) {
-            std::memcpy(image.Block(row.block).data(), bytes.data() + row.offset, arrived);
-        }
-        if (arrived < row.length) messages.push_back(row.short_message);
-    }
-    return messages;
+std::string NotAConfigFileText(const std::string& path, uint64_t size) {
+    return path + " is not a configuration file: it holds " + std::to_string(size) +
+           " bytes, a configuration holds " + std::to_string(kConfigFileSize) + ".";
+}
+
+bool ApplyConfigFile(std::span<const uint8_t> bytes, ParamImage& image) {
+    if (bytes.size() != kConfigFileSize) return false;
+    for (const ConfigFileRow& row : kConfigFileLayout)
+        std::memcpy(image.Block(row.block).data(), bytes.data() + row.offset, row.length);
+    return true;
 }
 
 FileResult SaveConfigFile(const ParamImage& image, const std::string& path) {
@@ -71,14 +70,24 @@ ConfigFileBytes ReadConfigFile(const std::string& path) {
         ::close(fd);
         return out;
     }
-    out.bytes.resize(kConfigFileSize);
+    // Judged by its size before a byte is read: a file of gigabytes costs
+    // no more than a short one.
+    if (static_cast<uint64_t>(info.st_size) != kConfigFileSize) {
+        out.result =
+            FileResult::Failure(NotAConfigFileText(path, static_cast<uint64_t>(info.st_size)));
+        out.not_a_configuration = true;
+        ::close(fd);
+        return out;
+    }
+    // One byte more than a configuration is asked for, so that a file that
+    // grew after its size was taken shows.
+    std::vector<uint8_t> bytes(kConfigFileSize + 1);
     size_t filled = 0;
-    while (filled < out.bytes.size()) {
-        const ssize_t n = ::read(fd, out.bytes.data() + filled, out.bytes.size() - filled);
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             out.result = FileResult::Failure(SystemError(path, "cannot read"));
-            out.bytes.clear();
             ::close(fd);
             return out;
         }
@@ -86,17 +95,21 @@ ConfigFileBytes ReadConfigFile(const std::string& path) {
         filled += static_cast<size_t>(n);
     }
     ::close(fd);
-    out.bytes.resize(filled);
+    if (filled != kConfigFileSize) {
+        out.result = FileResult::Failure(NotAConfigFileText(path, filled));
+        out.not_a_configuration = true;
+        return out;
+    }
+    bytes.resize(filled);
+    out.bytes = std::move(bytes);
     out.result = FileResult::Success();
     return out;
 }
 
-ConfigImport ImportConfigFile(const std::string& path, ParamImage& image) {
-    ConfigImport out;
+FileResult ImportConfigFile(const std::string& path, ParamImage& image) {
     ConfigFileBytes file = ReadConfigFile(path);
-    out.result = std::move(file.result);
-    if (out.result.ok) out.short_messages = ApplyConfigFile(file.bytes, image);
-    return out;
+    if (file.result.ok) ApplyConfigFile(file.bytes, image);
+    return std::move(file.result);
 }
 
 }  // namespace qavo

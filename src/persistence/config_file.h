@@ -11,8 +11,9 @@
 
 namespace qavo {
 
-// One block of the configuration file: where it lies in the file and what
-// the operator is told when the file ends before the block does.
+// One block of the configuration file: where it lies in the file, and the
+// complaint that belongs to the block when a file ends inside it (shown by
+// no one now: a file that is not whole is refused as a whole, by its size).
 struct ConfigFileRow {
     BlockId block;
     uint32_t offset;
@@ -34,31 +35,33 @@ inline constexpr uint32_t kConfigFileSize = 51320;
 // The file's bytes for `image` (kConfigFileSize of them).
 std::vector<uint8_t> EncodeConfigFile(const ParamImage& image);
 
-// Lays `bytes` (a file's first bytes, at most kConfigFileSize are used)
-// over the blocks of `image`: what arrives for a block replaces the start
-// of that block, the rest keeps its content. Returns the message of every
-// block that the bytes do not cover completely, in file order.
-std::vector<std::string_view> ApplyConfigFile(std::span<const uint8_t> bytes, ParamImage& image);
+// A configuration file is taken whole or not at all. The one message for a
+// file of `size` bytes that is not exactly one configuration.
+std::string NotAConfigFileText(const std::string& path, uint64_t size);
+
+// Lays a whole configuration file over the blocks of `image` (every block
+// but the reserved one). Anything but exactly kConfigFileSize bytes is not a
+// configuration: false, and `image` stays as it was.
+bool ApplyConfigFile(std::span<const uint8_t> bytes, ParamImage& image);
 
 // Writes the configuration file for `image` under `path`, used exactly as
 // given. An existing file is replaced only by a complete new one; on any
 // failure it stays as it was and no temporary file is left behind.
 FileResult SaveConfigFile(const ParamImage& image, const std::string& path);
 
-// The first kConfigFileSize bytes of the file at `path` (fewer when the
-// file is shorter); bytes past them are not read.
+// The whole file at `path`, when it is exactly one configuration (then
+// `bytes` holds kConfigFileSize bytes). Otherwise the error, and no bytes:
+// a file that cannot be opened or read, that is not a regular file, or that
+// holds any other number of bytes (NotAConfigFileText; such a file is not
+// read at all, however long it is).
 struct ConfigFileBytes {
     FileResult result;
+    bool not_a_configuration = false;  // a readable file of the wrong size
     std::vector<uint8_t> bytes;
 };
 ConfigFileBytes ReadConfigFile(const std::string& path);
 
-// Reads `path` and applies it to `image`. A file that cannot be opened or
-// read leaves `image` unchanged and gives the error.
-struct ConfigImport {
-    FileResult result;
-    std::vector<std::string_view> short_messages;
-};
-ConfigImport ImportConfigFile(const std::string& path, ParamImage& image);
+// Reads `path` and applies it to `image`. Any error leaves `image` unchanged.
+FileResult ImportConfigFile(const std::string& path, ParamImage& image);
 
 }  // namespace qavo

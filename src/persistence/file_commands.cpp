@@ -255,6 +255,10 @@ BoxRequest ImportFailedBox(const std::string& error) {
             BoxIcon::kError};
 }
 
+BoxRequest NotAConfigFileBox(const std::string& error) {
+    return {error + "\nNothing was imported.", kAppTitle, BoxButtons::kOk, BoxIcon::kWarning};
+}
+
 BoxRequest ExportFailedBox(const std::string& error) {
     return {"The system log could not be exported.\n" + error, kAppTitle, BoxButtons::kOk,
             BoxIcon::kError};
@@ -299,36 +303,30 @@ void ImportConfiguration(SystemModel& model, FilePicker& files, Prompter& prompt
     const auto path = files.Pick(ConfigFileRequest(FileRequest::Mode::kOpen));
     if (!path) return;
     const ConfigFileBytes file = ReadConfigFile(*path);
-    if (!file.result.ok) {
-        if (journal) {
-            journal({std::string(kJournalConfigImported),
-                     *path + ": not imported: " + file.result.error, std::nullopt});
-        }
-        prompter.Ask(ImportFailedBox(file.result.error));
-        return;
-    }
-    std::vector<std::string_view> messages;
-    {
+    if (file.result.ok) {
         auto lock = model.Lock();
-        messages = ApplyConfigFile(file.bytes, model.image);
+        ApplyConfigFile(file.bytes, model.image);
     }
     if (journal) {
-        std::string detail = *path;
-        if (!messages.empty()) {
-            detail += "; " + std::to_string(messages.size()) + " part(s) not in the file";
-        }
-        journal({std::string(kJournalConfigImported), std::move(detail), std::nullopt});
+        journal({std::string(kJournalConfigImported),
+                 file.result.ok ? *path : *path + ": not imported: " + file.result.error,
+                 std::nullopt});
     }
-    for (std::string_view message : messages)
-        prompter.Ask(InfoBox(std::string(message)));
+    if (!file.result.ok) {
+        prompter.Ask(file.not_a_configuration ? NotAConfigFileBox(file.result.error)
+                                              : ImportFailedBox(file.result.error));
+        return;
+    }
     prompter.Ask(InfoBox(kImportedText));
 }
 
 void ExportLog(const LogExportContext& context) {
     const auto path = context.files.Pick(LogWorkbookRequest());
     if (!path) return;
+    // Only a file is replaced (where a link leads, too); anything else under
+    // the name is refused by the export, without a question first.
     struct stat info {};
-    if (::stat(path->c_str(), &info) == 0 &&
+    if (::stat(path->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         context.prompter.Ask(ReplaceQuestion(*path)) != BoxAnswer::kYes) {
         return;
     }

@@ -35,6 +35,8 @@ FileRequest LogWorkbookRequest();
 BoxRequest InfoBox(std::string text);
 BoxRequest SaveFailedBox(const std::string& error);
 BoxRequest ImportFailedBox(const std::string& error);
+// A file that is not exactly one configuration: `error` names it and its size.
+BoxRequest NotAConfigFileBox(const std::string& error);
 BoxRequest ExportFailedBox(const std::string& error);
 BoxRequest ReplaceQuestion(const std::string& path);
 // The export of `rows` rows of `source` would not fit in a worksheet.
@@ -46,11 +48,11 @@ BoxRequest TooManyRowsBox(LogSource source, std::int64_t rows);
 void SaveConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter,
                        const JournalFunction& journal = {});
 
-// Import with the configuration view: the file is read first, then laid
-// over the image under the model lock; the message of every block the file
-// does not cover follows, then the completion. A file that cannot be read
-// changes nothing and shows the error instead of the completion. The
-// journal notes the file and the outcome before the boxes show.
+// Import with the configuration view: the file is read whole first, then
+// laid over the image under the model lock, then the completion shows. A
+// file that cannot be read, or is not exactly one configuration, changes
+// nothing and shows one box that says why instead. The journal notes the
+// file and the outcome before the box shows.
 void ImportConfiguration(SystemModel& model, FilePicker& files, Prompter& prompter,
                          const JournalFunction& journal = {});
 

@@ -20,10 +20,18 @@ struct FileResult {
 std::string SystemError(const std::string& path, const char* what);
 
 // A new file that takes the place of `target` only once it is complete.
-// The bytes go to a fresh temporary file in the target's directory; Commit
-// flushes them to the disk and renames the temporary file over the target.
-// Until then an existing target stays as it was, and a file that is never
+// The bytes go to a fresh temporary file beside the file they replace;
+// Commit flushes them to the disk and renames the temporary file over it.
+// Until then an existing file stays as it was, and a file that is never
 // committed (a failure, an early return) is removed again.
+//
+// What is replaced is always a regular file: a target that exists as
+// anything else (a device, a pipe, a folder) is refused. A symbolic link is
+// followed to the file it leads to, which is replaced; the link stays. The
+// new file keeps the mode of the one it replaces, and its owner and group
+// where the system allows. Temporary files that earlier saves of the same
+// file left behind (a save that was killed) are removed; those of a save
+// that still runs are left alone.
 class ReplacingFile {
   public:
     explicit ReplacingFile(std::string target);
@@ -34,21 +42,23 @@ class ReplacingFile {
     // Creates the temporary file. Must succeed before anything else.
     FileResult Open();
     // Where the bytes go until the commit; another writer may fill this
-    // file itself (it is the same file that Commit flushes and renames).
+    // file itself, by its name (it is the same file that Commit flushes and
+    // renames, as long as it is written in place).
     const std::string& temp_path() const { return temp_; }
     const std::string& target() const { return target_; }
 
     // Appends `bytes` to the temporary file.
     FileResult Write(std::span<const uint8_t> bytes);
-    // Flushes the temporary file, closes it and renames it over the target.
+    // Flushes the temporary file and renames it over the file replaced.
     FileResult Commit();
 
   private:
     void Discard();
 
-    std::string target_;
+    std::string target_;  // as given, for the messages
+    std::string path_;    // the file replaced: the target, or where its links lead
     std::string temp_;
-    int fd_ = -1;
+    int fd_ = -1;  // holds a lock on the temporary file while it exists
     bool committed_ = false;
 };
 

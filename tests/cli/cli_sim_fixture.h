@@ -97,6 +97,7 @@ class CliAgainstSimulator : public ::testing::Test {
         };
         context.timings = timings;
         context.now = [this] { return now; };
+        context.sockets = sockets;
         return context;
     }
 
@@ -120,6 +121,7 @@ class CliAgainstSimulator : public ::testing::Test {
     std::map<std::string, std::string> environment{{"HOME", (folder.path() / "home").string()}};
     Timings timings;
     int64_t now = 0;
+    SocketFactory* sockets = nullptr;  // nullptr: the system's
     std::unique_ptr<sim::SimHost> host;
 };
 

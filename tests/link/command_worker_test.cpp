@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "link/block_transfer.h"
 #include "link/startup_sync.h"
 #include "link/worker_harness.h"
@@ -189,12 +192,19 @@ TEST(BlockWrite, AnUnacknowledgedChunkStopsTheBlockAndFailsTheJob) {
     WorkerHarness h(WorkerHarness::Answered());
     h.AutoAck(2);  // the host stops answering after two chunks
     auto ctx = h.Context();
+    std::vector<std::array<size_t, 3>> told;
+    ctx.chunk_written = [&](uint8_t block, size_t acknowledged, size_t chunks) {
+        told.push_back({block, acknowledged, chunks});
+    };
     const ProgressSession session =
         BeginProgress(h.progress, h.bus, ProgressState::kWritingToHost, 4);
     EXPECT_EQ(WriteBlocksJob(ctx, kGroupsBlock, session), -1);
     // Two chunks, then the third sent twice; the fourth never.
     EXPECT_EQ(h.Sent().size(), 4u);
     EXPECT_EQ(h.progress.progress_count, 2);
+    // Only what the host acknowledged is told of.
+    EXPECT_EQ(told,
+              (std::vector<std::array<size_t, 3>>{{kGroupsBlock, 1, 4}, {kGroupsBlock, 2, 4}}));
 }
 
 TEST(BlockWrite, AFailedBlockZeroIsNeverReportedAsSuccess) {

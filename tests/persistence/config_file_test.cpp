@@ -1,6 +1,6 @@
 // The configuration file: five blocks end to end, saved so that an existing
-// file is only ever replaced by a complete one, and imported block by block
-// with a message for every block that a short file does not cover.
+// file is only ever replaced by a complete one, and imported whole or not at
+// all.
 #include "persistence/config_file.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,6 @@ using testing::FileSizeLimit;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
-
-constexpr std::string_view kFire = "Fire argument is invalid.";
-constexpr std::string_view kSystem = "QAVO system parameters are invalid.";
-constexpr std::string_view kGrouping = "QAVO System grouping configuration parameter is invalid.";
-constexpr std::string_view kPaging = "QAVO System paging configuration parameter is invalid.";
 
 // Every block filled with a pattern of its own, so that a byte in the wrong
 // block or at the wrong offset shows.
@@ -73,16 +68,15 @@ TEST_F(ConfigFileTest, ImportOfASavedFileGivesTheSameImage) {
     ASSERT_TRUE(SaveConfigFile(original, file.string()).ok);
 
     ParamImage same = original;
-    ConfigImport back = ImportConfigFile(file.string(), same);
-    ASSERT_TRUE(back.result.ok) << back.result.error;
-    EXPECT_TRUE(back.short_messages.empty());
+    FileResult back = ImportConfigFile(file.string(), same);
+    ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(same, original);
 
     // Into another image: every block but the reserved one comes from the file.
     ParamImage other = Patterned(90);
     const ParamImage before = other;
     back = ImportConfigFile(file.string(), other);
-    ASSERT_TRUE(back.result.ok);
+    ASSERT_TRUE(back.ok);
     for (unsigned id : {0u, 1u, 2u, 4u, 5u}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(std::ranges::equal(other.Block(id), original.Block(id)));
@@ -90,82 +84,91 @@ TEST_F(ConfigFileTest, ImportOfASavedFileGivesTheSameImage) {
     EXPECT_TRUE(std::ranges::equal(other.Block(kReservedBlock), before.Block(kReservedBlock)));
 }
 
-TEST_F(ConfigFileTest, ShortFileNamesEveryBlockItDoesNotCoverInFileOrder) {
+// Random bytes of `size`, the same for the same seed.
+std::vector<uint8_t> Noise(size_t size, unsigned seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = 2463534242u + seed;
+    for (uint8_t& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<uint8_t>(x);
+    }
+    return bytes;
+}
+
+TEST_F(ConfigFileTest, AFileThatIsNotExactlyOneConfigurationChangesNothing) {
+    const std::vector<uint8_t> whole = EncodeConfigFile(Patterned(5));
+    std::vector<uint8_t> doubled = whole;
+    doubled.insert(doubled.end(), whole.begin(), whole.end());
     struct Case {
-        size_t size;
-        std::vector<std::string_view> messages;
+        const char* what;
+        std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {0, {kFire, kSystem, kGrouping, kGrouping, kPaging}},
-        {1, {kFire, kSystem, kGrouping, kGrouping, kPaging}},
-        {3731, {kFire, kSystem, kGrouping, kGrouping, kPaging}},
-        {3732, {kSystem, kGrouping, kGrouping, kPaging}},
-        {3776, {kSystem, kGrouping, kGrouping, kPaging}},
-        {3777, {kGrouping, kGrouping, kPaging}},
-        {3800, {kGrouping, kGrouping, kPaging}},
-        {7737, {kGrouping, kPaging}},
-        {7912, {kPaging}},
-        {51319, {kPaging}},
-        {51320, {}},
-        {60000, {}},
+        {"empty", {}},
+        {"one byte", {0x5A}},
+        {"100 random bytes", Noise(100, 1)},
+        {"3800 bytes of a configuration", {whole.begin(), whole.begin() + 3800}},
+        {"one byte short", {whole.begin(), whole.end() - 1}},
+        {"one byte more",
+         [&] {
+             auto b = whole;
+             b.push_back(0);
+             return b;
+         }()},
+        {"twice as long", doubled},
+        {"random, one configuration and more", Noise(kConfigFileSize + 5000, 2)},
     };
-    const std::vector<uint8_t> full = EncodeConfigFile(Patterned(5));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        std::vector<uint8_t> bytes = full;
-        bytes.resize(c.size, 0xEE);
-        WriteBytes(Path("short.cfg"), bytes);
+        SCOPED_TRACE(c.what);
+        const auto file = Path("other.cfg");
+        WriteBytes(file, c.bytes);
         ParamImage image = Patterned(200);
-        const ConfigImport got = ImportConfigFile(Path("short.cfg").string(), image);
-        ASSERT_TRUE(got.result.ok) << got.result.error;
-        EXPECT_EQ(got.short_messages, c.messages);
+        const ParamImage before = image;
+        const ConfigFileBytes read = ReadConfigFile(file.string());
+        EXPECT_FALSE(read.result.ok);
+        EXPECT_TRUE(read.not_a_configuration);
+        EXPECT_TRUE(read.bytes.empty());
+        const FileResult got = ImportConfigFile(file.string(), image);
+        EXPECT_FALSE(got.ok);
+        EXPECT_EQ(got.error, file.string() + " is not a configuration file: it holds " +
+                                 std::to_string(c.bytes.size()) +
+                                 " bytes, a configuration holds 51320.");
+        EXPECT_EQ(image, before);
     }
 }
 
-TEST_F(ConfigFileTest, EmptyFileLeavesTheImageAsItWas) {
-    WriteBytes(Path("empty.cfg"), {});
-    ParamImage image = Patterned(7);
+TEST_F(ConfigFileTest, AHugeFileIsRefusedByItsSizeWithoutBeingRead) {
+    // A gigabyte of zeros that takes no room on the disk: reading it would
+    // take long; its size alone refuses it.
+    const auto file = Path("huge.cfg");
+    WriteBytes(file, {});
+    std::filesystem::resize_file(file, uint64_t{1} << 30);
+    ParamImage image = Patterned(9);
     const ParamImage before = image;
-    const ConfigImport got = ImportConfigFile(Path("empty.cfg").string(), image);
-    ASSERT_TRUE(got.result.ok);
-    EXPECT_EQ(got.short_messages.size(), 5u);
+    const FileResult got = ImportConfigFile(file.string(), image);
+    EXPECT_EQ(got.error, file.string() +
+                             " is not a configuration file: it holds 1073741824 bytes, a "
+                             "configuration holds 51320.");
     EXPECT_EQ(image, before);
 }
 
-TEST_F(ConfigFileTest, FileOf3800BytesReplacesTheBytesThatArrivedOnly) {
-    const ParamImage source = Patterned(11);
-    std::vector<uint8_t> bytes = Concat(source, {2, 0, 4});
-    bytes.resize(3800);
-    WriteBytes(Path("part.cfg"), bytes);
-
-    ParamImage image = Patterned(150);
-    const ParamImage before = image;
-    const ConfigImport got = ImportConfigFile(Path("part.cfg").string(), image);
-    ASSERT_TRUE(got.result.ok);
-    EXPECT_EQ(got.short_messages, (std::vector<std::string_view>{kGrouping, kGrouping, kPaging}));
-
-    EXPECT_TRUE(std::ranges::equal(image.Block(kFireAlarmBlock), source.Block(kFireAlarmBlock)));
-    EXPECT_TRUE(std::ranges::equal(image.Block(kEquipmentBlock), source.Block(kEquipmentBlock)));
-    const auto groups = image.Block(kGroupsBlock);
-    const auto new_groups = source.Block(kGroupsBlock);
-    const auto old_groups = before.Block(kGroupsBlock);
-    EXPECT_TRUE(std::equal(groups.begin(), groups.begin() + 23, new_groups.begin()));
-    EXPECT_TRUE(std::equal(groups.begin() + 23, groups.end(), old_groups.begin() + 23));
-    for (unsigned id : {kAudioPriorityBlock, kPagingBlock, kReservedBlock}) {
-        EXPECT_TRUE(std::ranges::equal(image.Block(id), before.Block(id))) << id;
-    }
-}
-
-TEST_F(ConfigFileTest, BytesPastTheLayoutAreIgnored) {
+TEST_F(ConfigFileTest, OnlyExactlyOneConfigurationIsApplied) {
     const ParamImage source = Patterned(13);
-    std::vector<uint8_t> bytes = EncodeConfigFile(source);
-    bytes.insert(bytes.end(), 5000, 0xA5);
-    WriteBytes(Path("long.cfg"), bytes);
-    ParamImage image = source;
-    const ConfigImport got = ImportConfigFile(Path("long.cfg").string(), image);
-    ASSERT_TRUE(got.result.ok);
-    EXPECT_TRUE(got.short_messages.empty());
-    EXPECT_EQ(image, source);
+    const std::vector<uint8_t> whole = EncodeConfigFile(source);
+    for (size_t size : {size_t{0}, size_t{3800}, whole.size() - 1, whole.size() + 1}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes = whole;
+        bytes.resize(size, 0xEE);
+        ParamImage image = Patterned(150);
+        const ParamImage before = image;
+        EXPECT_FALSE(ApplyConfigFile(bytes, image));
+        EXPECT_EQ(image, before);
+    }
+    ParamImage image = Patterned(150);
+    EXPECT_TRUE(ApplyConfigFile(whole, image));
+    EXPECT_EQ(EncodeConfigFile(image), whole);
 }
 
 TEST_F(ConfigFileTest, NameIsUsedExactlyAsGiven) {
@@ -196,8 +199,8 @@ TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
     const Case cases[] = {
         // The disk refuses the bytes half-way (file size limit).
         {"write fails", Path("site.cfg"), 1000},
-        // The complete new file cannot take the place of a directory.
-        {"rename fails", Path("folder.cfg"), 0},
+        // A directory is never replaced.
+        {"a directory", Path("folder.cfg"), 0},
         // No file can be made under a regular file.
         {"create fails", Path("plain") / "site.cfg", 0},
     };
@@ -229,10 +232,11 @@ TEST_F(ConfigFileTest, FileThatCannotBeReadIsAnErrorAndChangesNothing) {
         SCOPED_TRACE(file);
         ParamImage image = Patterned(23);
         const ParamImage before = image;
-        const ConfigImport got = ImportConfigFile(file.string(), image);
-        EXPECT_FALSE(got.result.ok);
-        EXPECT_NE(got.result.error.find(file.string()), std::string::npos) << got.result.error;
-        EXPECT_TRUE(got.short_messages.empty());
+        const ConfigFileBytes read = ReadConfigFile(file.string());
+        EXPECT_FALSE(read.not_a_configuration);
+        const FileResult got = ImportConfigFile(file.string(), image);
+        EXPECT_FALSE(got.ok);
+        EXPECT_NE(got.error.find(file.string()), std::string::npos) << got.error;
         EXPECT_EQ(image, before);
     }
 }

@@ -1,6 +1,7 @@
 // Save and Import of the main window: the configuration file with the
 // configuration view, the log export with the log view, through scripted
 // file choosers and boxes.
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 
 #include "console/log_view.h"
 #include "main_frame_fixture.h"
+#include "persistence/config_file.h"
 #include "persistence/file_commands.h"
 #include "persistence/journal_table.h"
 #include "persistence/journal_writer.h"
@@ -181,39 +183,61 @@ TEST_F(MainFrameFilesTest, SaveThatFailsShowsAnErrorAndKeepsTheOldFile) {
     EXPECT_TRUE(std::filesystem::is_empty(Path("folder.cfg")));
 }
 
-TEST_F(MainFrameFilesTest, ImportShowsTheShortBlocksThenTheCompletion) {
+TEST_F(MainFrameFilesTest, ImportOfAWholeConfigurationReplacesTheImageAndReports) {
     Show(NavItem::kConfig);
     FillImage(40);
     const ParamImage before = Image();
-    std::vector<uint8_t> bytes(3800);
+    std::vector<uint8_t> bytes(kConfigFileSize);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i * 13 + 5);
-    WriteAll(Path("part.cfg"), bytes);
-    files.Script(Path("part.cfg"));
+    WriteAll(Path("site.cfg"), bytes);
+    files.Script(Path("site.cfg"));
     frame->action(32825)->trigger();
 
     ASSERT_EQ(files.asked().size(), 1u);
     EXPECT_EQ(files.asked()[0].mode, FileRequest::Mode::kOpen);
     EXPECT_EQ(files.asked()[0].filter, "QAVO configuration file.(*.cfg)|*.cfg");
-    EXPECT_EQ(Texts(), (std::vector<std::string>{
-                           "QAVO System grouping configuration parameter is invalid.",
-                           "QAVO System grouping configuration parameter is invalid.",
-                           "QAVO System paging configuration parameter is invalid.",
-                           kImported,
-                       }));
-    for (const BoxRequest& box : Boxes()) {
-        EXPECT_EQ(box.caption, "EmergencyVoiceAlarmSystem");
-        EXPECT_EQ(box.buttons, BoxButtons::kOk);
-    }
+    EXPECT_EQ(Boxes(),
+              (std::vector<BoxRequest>{{kImported, "EmergencyVoiceAlarmSystem", BoxButtons::kOk}}));
     const ParamImage after = Image();
-    EXPECT_TRUE(
-        std::equal(bytes.begin(), bytes.begin() + 3732, after.Block(kFireAlarmBlock).begin()));
-    EXPECT_TRUE(std::equal(bytes.begin() + 3732, bytes.begin() + 3777,
-                           after.Block(kEquipmentBlock).begin()));
-    EXPECT_TRUE(std::equal(bytes.begin() + 3777, bytes.end(), after.Block(kGroupsBlock).begin()));
-    EXPECT_TRUE(std::equal(after.Block(kGroupsBlock).begin() + 23, after.Block(kGroupsBlock).end(),
-                           before.Block(kGroupsBlock).begin() + 23));
-    EXPECT_TRUE(std::ranges::equal(after.Block(kPagingBlock), before.Block(kPagingBlock)));
+    EXPECT_EQ(EncodeConfigFile(after), bytes);
+    EXPECT_TRUE(std::ranges::equal(after.Block(kReservedBlock), before.Block(kReservedBlock)));
+}
+
+TEST_F(MainFrameFilesTest, ImportOfAFileThatIsNotOneConfigurationShowsOneBoxAndChangesNothing) {
+    Show(NavItem::kConfig);
+    FillImage(45);
+    const ParamImage before = Image();
+    std::vector<uint8_t> whole = EncodeConfigFile(before);
+    std::vector<uint8_t> twice = whole;
+    twice.insert(twice.end(), whole.begin(), whole.end());
+    std::vector<uint8_t> noise(100);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>(i * 151 + 17);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty.cfg", {}},
+        {"noise.cfg", noise},
+        {"part.cfg", {whole.begin(), whole.begin() + 3800}},
+        {"twice.cfg", twice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = prompter.asked().size();
+        WriteAll(Path(c.name), c.bytes);
+        files.Script(Path(c.name));
+        frame->onImport();
+        const auto asked = prompter.asked();
+        ASSERT_EQ(asked.size(), mark + 1);
+        EXPECT_EQ(asked.back(),
+                  (BoxRequest{Path(c.name) + " is not a configuration file: it holds " +
+                                  std::to_string(c.bytes.size()) +
+                                  " bytes, a configuration holds 51320.\nNothing was imported.",
+                              "EmergencyVoiceAlarmSystem", BoxButtons::kOk, BoxIcon::kWarning}));
+        EXPECT_EQ(Image(), before);
+    }
 }
 
 TEST_F(MainFrameFilesTest, ImportOfAFileThatCannotBeOpenedShowsOnlyTheError) {
@@ -357,16 +381,23 @@ TEST_F(MainFrameFilesTest, ExportWithoutDatabaseWarnsThenWritesTheHeaderOnly) {
 TEST_F(MainFrameFilesTest, ExportThatFailsClosesTheProgressAndShowsTheError) {
     Show(NavItem::kLog);
     WriteAll(Path("plain"), {1});
-    ProgressWatch watch(frame->progressDialog(), prompter);
-    files.Script(Path("plain") + "/log.xlsx");
-    frame->onSave();
-    const auto boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].icon, BoxIcon::kError);
-    EXPECT_NE(boxes[0].text.find("plain/log.xlsx"), std::string::npos) << boxes[0].text;
-    ASSERT_FALSE(watch.seen.empty());
-    EXPECT_EQ(watch.seen.back().type, QEvent::Hide);
-    EXPECT_FALSE(frame->progressDialog()->isVisible());
+    // Not a file: refused without the question whether to replace it.
+    ASSERT_EQ(::mkfifo(Path("pipe.xlsx").c_str(), 0600), 0);
+    for (const std::string& target : {Path("plain") + "/log.xlsx", Path("pipe.xlsx")}) {
+        SCOPED_TRACE(target);
+        const size_t mark = prompter.asked().size();
+        ProgressWatch watch(frame->progressDialog(), prompter);
+        files.Script(target);
+        frame->onSave();
+        const auto asked = prompter.asked();
+        ASSERT_EQ(asked.size(), mark + 1);
+        EXPECT_EQ(asked.back().icon, BoxIcon::kError);
+        EXPECT_NE(asked.back().text.find(target), std::string::npos) << asked.back().text;
+        ASSERT_FALSE(watch.seen.empty());
+        EXPECT_EQ(watch.seen.back().type, QEvent::Hide);
+        EXPECT_FALSE(frame->progressDialog()->isVisible());
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("pipe.xlsx")));
 }
 
 // A workbook's cells by reference, as the tests expect them: a header row,
