@@ -5,10 +5,10 @@
 // Each import must end within 2 s and show exactly the boxes its rule
 // gives, and the image afterwards must be, byte for byte, the one that rule
 // gives:
-// - a regular file is laid over the five blocks in file order (only its
-//   first 51320 bytes count); a block the file does not cover completely is
-//   named by its message and keeps its bytes past the end of the file;
-//   then the completion box;
+// - a configuration is taken whole or not at all: a regular file of exactly
+//   51320 bytes is laid over the five blocks, then the completion box; one
+//   of any other size is refused with one box naming it and its size, and
+//   changes nothing;
 // - anything that is not a regular file is refused with the read-error box
 //   naming the path, and changes nothing.
 // A FIFO that held the import would hang the console: after 5 s a watchdog
@@ -168,13 +168,13 @@ bool RunHostileImport(const AttackConfig&) {
         {"empty file", path("empty.cfg"), true},        {"one-byte file", path("one.cfg"), true},
         {"3800-byte file", path("part.cfg"), true},     {"10 MB file", path("big.cfg"), true},
         {"directory", path("folder.cfg"), false},       {"FIFO", path("pipe.cfg"), false},
-        {"link to /dev/zero", path("zero.cfg"), false},
+        {"link to /dev/zero", path("zero.cfg"), false}, {"whole file", path("whole.cfg"), true},
     };
-    const bool made = WriteFile(cases[0].path, {}) && WriteFile(cases[1].path, {0x5A}) &&
-                      WriteFile(cases[2].path, part) && WriteFile(cases[3].path, big) &&
-                      ::mkdir(cases[4].path.c_str(), 0700) == 0 &&
-                      ::mkfifo(cases[5].path.c_str(), 0600) == 0 &&
-                      ::symlink("/dev/zero", cases[6].path.c_str()) == 0;
+    const bool made =
+        WriteFile(cases[0].path, {}) && WriteFile(cases[1].path, {0x5A}) &&
+        WriteFile(cases[2].path, part) && WriteFile(cases[3].path, big) &&
+        ::mkdir(cases[4].path.c_str(), 0700) == 0 && ::mkfifo(cases[5].path.c_str(), 0600) == 0 &&
+        ::symlink("/dev/zero", cases[6].path.c_str()) == 0 && WriteFile(cases[7].path, pattern);
     if (!made) {
         Verdict(kName, false,
                 std::string("the hostile files could not be made: ") + std::strerror(errno));
@@ -190,19 +190,14 @@ bool RunHostileImport(const AttackConfig&) {
         ParamImage expected = before;
         std::vector<BoxRequest> expected_boxes;
         if (c.regular) {
-            const std::vector<uint8_t> bytes = Head(c.path);
-            for (const ConfigFileRow& row : kConfigFileLayout) {
-                const size_t arrived = bytes.size() > row.offset
-                                           ? std::min<size_t>(bytes.size() - row.offset, row.length)
-                                           : 0;
-                if (arrived > 0) {
-                    std::copy_n(bytes.begin() + row.offset, arrived,
-                                expected.Block(row.block).begin());
-                }
-                if (arrived < row.length)
-                    expected_boxes.push_back(InfoBox(std::string(row.short_message)));
+            struct stat st {};
+            ::stat(c.path.c_str(), &st);
+            const auto size = static_cast<uint64_t>(st.st_size);
+            if (size == kConfigFileSize && ApplyConfigFile(Head(c.path), expected)) {
+                expected_boxes.push_back(InfoBox(kImportedText));
+            } else {
+                expected_boxes.push_back(NotAConfigFileBox(NotAConfigFileText(c.path, size)));
             }
-            expected_boxes.push_back(InfoBox(kImportedText));
         }
 
         const size_t mark = console.prompter().count();

@@ -11,24 +11,22 @@
 
 namespace qavo {
 
-// One block of the configuration file: where it lies in the file, and the
-// complaint that belongs to the block when a file ends inside it (shown by
-// no one now: a file that is not whole is refused as a whole, by its size).
+// One block of the configuration file: where it lies in the file.
 struct ConfigFileRow {
     BlockId block;
     uint32_t offset;
     uint32_t length;
-    std::string_view short_message;
 };
 
 // The configuration file is the raw bytes of five blocks, one after the
-// other, with nothing around them (the reserved block is not kept).
+// other, with nothing around them (the reserved block is not kept). A file
+// that is not whole is refused as a whole, by its size.
 inline constexpr std::array<ConfigFileRow, 5> kConfigFileLayout = {{
-    {kFireAlarmBlock, 0, 3732, "Fire argument is invalid."},
-    {kEquipmentBlock, 3732, 45, "QAVO system parameters are invalid."},
-    {kGroupsBlock, 3777, 3960, "QAVO System grouping configuration parameter is invalid."},
-    {kAudioPriorityBlock, 7737, 175, "QAVO System grouping configuration parameter is invalid."},
-    {kPagingBlock, 7912, 43408, "QAVO System paging configuration parameter is invalid."},
+    {kFireAlarmBlock, 0, 3732},
+    {kEquipmentBlock, 3732, 45},
+    {kGroupsBlock, 3777, 3960},
+    {kAudioPriorityBlock, 7737, 175},
+    {kPagingBlock, 7912, 43408},
 }};
 inline constexpr uint32_t kConfigFileSize = 51320;
 

@@ -554,7 +554,7 @@ void CMainFrame::showLinkState() {
         up = model().live.link_up;
     }
     setLinkIcon(up ? kLinkIconUp : kLinkIconDown);
-    fault_warning_->update();  // a link down counts as the main host off line
+    fault_warning_->update();                    // a link down counts as the main host off line
     if (view_) view_->notify(WM_LINK_STATE, 0);  // its band shows at once
 }
 
