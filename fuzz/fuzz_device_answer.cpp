@@ -31,8 +31,8 @@
 // FW_BEGIN: the device gets ready, from the source that follows) and those
 // datagrams.
 //
-// Checks: a host socket datagram turns the link to its sender (the group
-// socket never does); the device list keeps at most 256 entries, never
+// Checks: no datagram moves the link from its host, and those from
+// elsewhere are said once at most; the device list keeps at most 256 entries, never
 // changes an entry it shows, takes at most one entry per datagram and drops
 // an announcement only when full; every entry reads back (ParseIPv4) as the
 // address it shows; the dialog's lists stay sorted with their selections on
@@ -45,6 +45,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -185,6 +186,8 @@ class HandoffFactory final : public SocketFactory {
 // Counts the boxes. A firmware transfer tells the operator how it ended
 // before the job turns to the next device or back to the host, so whatever
 // was still to come for the device is dropped first.
+// The link's own word that datagrams from elsewhere are ignored comes from
+// its receive loop, which must not wait for itself: counted apart.
 class SettlingPrompter final : public Prompter {
   public:
     BoxAnswer Ask(const BoxRequest&) override {
@@ -192,8 +195,16 @@ class SettlingPrompter final : public Prompter {
         if (before_box) before_box();
         return BoxAnswer::kOk;
     }
+    void Tell(const BoxRequest& request) override {
+        if (request.text.rfind("Datagrams from ", 0) == 0) {
+            ++ignored_said;
+            return;
+        }
+        Ask(request);
+    }
     std::function<void()> before_box;
     size_t count = 0;
+    std::atomic<size_t> ignored_said{0};
 };
 
 // Remembers which device a firmware job is at.
@@ -343,10 +354,9 @@ class Harness {
         const Endpoint before = link_.host_endpoint();
         socket.Deliver(std::vector<Incoming>(copies, d));
         possible_appends_ += copies;
-        // An empty datagram is no message: the receive loop passes over it.
-        const bool turns = &socket == host_ && !d.bytes.empty();
-        Require(link_.host_endpoint() == (turns ? d.from : before),
-                "the link does not follow the last sender of the host socket");
+        // The link talks to the configured host whoever sends.
+        Require(link_.host_endpoint() == before, "a datagram moved the link");
+        Require(prompter_.ignored_said <= 1, "datagrams from elsewhere were said more than once");
     }
 
     // Every request is answered from the input.
