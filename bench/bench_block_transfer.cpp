@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/console_core.h"
 #include "bench_stats.h"
 #include "bench_support.h"
 #include "link/block_transfer.h"
-#include "link/console_core.h"
 #include "link/requests.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/console_core.h"
 #include "bench_stats.h"
 #include "bench_support.h"
 #include "editors/dev_param_cfg_logic.h"
-#include "editors/send_edited_blocks.h"
-#include "link/console_core.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "link/requests.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/console_core.h"
 #include "bench_stats.h"
 #include "bench_support.h"
-#include "link/console_core.h"
 #include "link/firmware_transfer.h"
 #include "link/requests.h"
 #include "sim_firmware.h"

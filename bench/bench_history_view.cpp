@@ -31,16 +31,16 @@
 #include <string>
 #include <vector>
 
+#include "app/user_session.h"
 #include "bench_stats.h"
-#include "console/log_events.h"
+#include "console/log_events_logic.h"
 #include "console/log_view.h"
 #include "history_rows.h"
 #include "persistence/console_database.h"
 #include "persistence/history_table.h"
-#include "shell/gui_dispatch.h"
-#include "shell/qt_prompter.h"
-#include "shell/qt_ui_bus.h"
-#include "users/user_session.h"
+#include "ui/gui_dispatch.h"
+#include "ui/qt_prompter.h"
+#include "ui/qt_ui_bus.h"
 
 namespace {
 

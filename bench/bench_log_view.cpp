@@ -20,16 +20,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/user_session.h"
 #include "bench_stats.h"
 #include "bench_support.h"
 #include "console/log_view.h"
 #include "link/frame.h"
 #include "link/message_dispatcher.h"
 #include "persistence/console_database.h"
-#include "shell/gui_dispatch.h"
-#include "shell/qt_prompter.h"
-#include "shell/qt_ui_bus.h"
-#include "users/user_session.h"
+#include "ui/gui_dispatch.h"
+#include "ui/qt_prompter.h"
+#include "ui/qt_ui_bus.h"
 
 namespace {
 

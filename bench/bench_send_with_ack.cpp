@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/console_core.h"
 #include "bench_support.h"
-#include "link/console_core.h"
 #include "link/requests.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <random>
 
-#include "console/log_events.h"
+#include "console/log_events_logic.h"
 
 namespace qavo::bench {
 

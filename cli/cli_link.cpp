@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/startup_sync.h"
+#include "app/startup_sync.h"
 
 namespace qavo::cli {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/console_core.h"
 #include "cli_restore.h"
-#include "link/console_core.h"
 #include "platform/prompter.h"
 #include "platform/udp_socket.h"
 #include "platform/ui_bus.h"

@@ -1,6 +1,6 @@
 #include "cli_restore.h"
 
-#include "link/startup_sync.h"
+#include "app/startup_sync.h"
 
 namespace qavo::cli {
 

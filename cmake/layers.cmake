@@ -2,64 +2,42 @@
 # headers of its own layer and of the layers below it, never of one above.
 # Each layer is the static library qavo_<layer>, which links only the layers
 # below it. cmake/check_layers.cmake holds every file to this table.
-set(QAVO_LAYERS core ui_base ui_views ui_shell)
+set(QAVO_LAYERS core app ui_base ui_views ui_shell)
 
 # Layers that link no Qt: their files include no <Q...> header.
-set(QAVO_QT_FREE_LAYERS core)
+set(QAVO_QT_FREE_LAYERS core app)
 
-# What belongs to each layer: a folder of src/ (ending in "/"), or a unit: a
-# path under src/ without its extension, which stands for the header and its
-# source. A unit named here wins over its folder.
+# What belongs to each layer:
+#   "folder/"      every file under src/folder/;
+#   "*_suffix"     every unit (a header and its source) whose name ends so,
+#                  in whatever folder: the decisions of a feature stand
+#                  beside its windows and still below them;
+#   "folder/file"  one unit (a path under src/ without its extension).
+# A unit named wins over a name pattern, which wins over a folder.
 
-# The link to the host, the model, persistence and the decisions of every
-# window, without Qt.
+# The host link and what it fills: OS glue and the interfaces the windows
+# implement, the system model, the protocol and its worker, the database
+# and the files.
 set(QAVO_LAYER_core
   platform/
   model/
   link/
   persistence/
-  console/band_logic
-  console/control_logic
-  console/state_logic
-  console/log_events
-  maintenance/sys_timing_logic
-  maintenance/net_card_logic
-  maintenance/fw_dn_logic
-  shell/shell_logic
-  users/account_store
-  users/account_grid
-  users/user_access
-  users/command_availability
-  users/credentials_prompt
-  users/user_session
-  editors/editor_view
-  editors/send_edited_blocks
-  editors/zone_sel_logic
-  editors/sp_impedance_logic
-  editors/dev_param_cfg_logic
-  editors/paging_adr_cfg_logic
-  editors/grp_sel_logic
-  editors/group_cfg_logic
-  editors/fire_mode_cfg_logic
-  editors/audio_pri_logic
 )
 
-# What every window uses: the skinned controls, the looks of lists and
-# dialogs, the interface of a view and what the shell hands to it, and the
-# Qt glue (the GUI thread's dispatch and waits, message boxes, the UI bus,
-# the progress dialog).
+# The application without Qt: the console core and session, the start-up
+# read, the services a view is given, and the decisions of every window.
+set(QAVO_LAYER_app
+  app/
+  *_logic
+)
+
+# What every window uses: the skinned controls, the interface of a view,
+# the Qt glue (the GUI thread's dispatch and waits, message boxes, the UI
+# bus), the looks, the progress dialog, the report list, the dialog looks.
 set(QAVO_LAYER_ui_base
+  ui/
   widgets/
-  console/report_list
-  users/user_dialog_look
-  shell/console_view
-  shell/console_services
-  shell/gui_dispatch
-  shell/gui_wait
-  shell/qt_prompter
-  shell/qt_ui_bus
-  shell/looks
-  shell/msg_info
 )
 
 # The views and dialogs.
@@ -70,7 +48,8 @@ set(QAVO_LAYER_ui_views
   editors/
 )
 
-# The shell: application, main window, navigation pane, picture views.
+# The shell: application, main window, navigation pane, picture views, the
+# fault warning.
 set(QAVO_LAYER_ui_shell
   shell/
 )

@@ -59,10 +59,10 @@
 #include <string>
 #include <vector>
 
+#include "app/console_core.h"
 #include "fuzz_support.h"
 #include "link/address_parse.h"
 #include "link/command_worker.h"
-#include "link/console_core.h"
 #include "link/device_list.h"
 #include "link/frame.h"
 #include "maintenance/fw_dn_logic.h"

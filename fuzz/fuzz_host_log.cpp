@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "console/log_events.h"
+#include "console/log_events_logic.h"
 #include "fuzz_support.h"
 #include "model/live_status.h"
 #include "persistence/console_database.h"

@@ -38,7 +38,6 @@
 #include "console/control_logic.h"
 #include "console/host_st.h"
 #include "console/log_view.h"
-#include "console/report_list.h"
 #include "console/state_view.h"
 #include "editors/audio_pri.h"
 #include "editors/dev_param_cfg.h"
@@ -56,8 +55,9 @@
 #include "persistence/settings_store.h"
 #include "shell/file_view.h"
 #include "shell/main_frame.h"
-#include "shell/msg_info.h"
-#include "shell/qt_prompter.h"
+#include "ui/msg_info.h"
+#include "ui/qt_prompter.h"
+#include "ui/report_list.h"
 
 namespace {
 

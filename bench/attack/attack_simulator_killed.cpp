@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "app/startup_sync.h"
 #include "attack_support.h"
 #include "attacks.h"
 #include "console/control_logic.h"
 #include "console/ctl_view.h"
 #include "console/zone_list.h"
 #include "editors/dev_param_cfg.h"
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "link/frame.h"
-#include "link/startup_sync.h"
 #include "maintenance/fw_dn.h"
 #include "shell/file_view.h"
 #include "sim_options.h"

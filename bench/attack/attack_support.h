@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/credentials_prompt.h"
 #include "model/param_image.h"
 #include "persistence/console_database.h"
 #include "platform/file_picker.h"
@@ -27,7 +28,6 @@
 #include "platform/timings.h"
 #include "platform/udp_socket.h"
 #include "shell/main_frame.h"
-#include "users/credentials_prompt.h"
 
 namespace qavo::attack {
 

@@ -17,7 +17,7 @@
 
 #include "../bench_stats.h"
 #include "../history_rows.h"
-#include "console/log_events.h"
+#include "console/log_events_logic.h"
 #include "persistence/console_database.h"
 #include "persistence/history_table.h"
 

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/user_session.h"
 #include "console/band_stack.h"
-#include "console/report_list.h"
 #include "console/zone_list.h"
-#include "users/user_session.h"
+#include "ui/report_list.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

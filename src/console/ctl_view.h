@@ -3,9 +3,9 @@
 #include <QIcon>
 #include <array>
 
+#include "app/console_services.h"
 #include "console/control_logic.h"
-#include "shell/console_services.h"
-#include "shell/console_view.h"
+#include "ui/console_view.h"
 
 class QAction;
 class QGroupBox;

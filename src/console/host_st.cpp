@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "users/user_dialog_look.h"
+#include "ui/user_dialog_look.h"
 
 namespace qavo {
 namespace {

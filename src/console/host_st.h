@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <array>
 
+#include "app/console_services.h"
 #include "console/state_logic.h"
-#include "shell/console_services.h"
 
 class QCheckBox;
 class QGroupBox;

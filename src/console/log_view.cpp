@@ -22,7 +22,7 @@
 #include <array>
 #include <span>
 
-#include "console/log_events.h"
+#include "console/log_events_logic.h"
 #include "console/paged_rows_model.h"
 #include "link/frame.h"
 #include "persistence/console_database.h"

@@ -3,10 +3,10 @@
 #include <QDate>
 #include <vector>
 
+#include "app/console_services.h"
 #include "persistence/log_listing.h"
 #include "persistence/log_table.h"
-#include "shell/console_services.h"
-#include "shell/console_view.h"
+#include "ui/console_view.h"
 
 class QCheckBox;
 class QComboBox;

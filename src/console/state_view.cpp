@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/user_session.h"
 #include "console/band_stack.h"
 #include "console/host_st.h"
-#include "console/report_list.h"
-#include "users/user_session.h"
+#include "ui/report_list.h"
 #include "widgets/grid_delegate.h"
 
 namespace qavo {

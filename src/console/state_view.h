@@ -3,9 +3,9 @@
 #include <QIcon>
 #include <array>
 
+#include "app/console_services.h"
 #include "console/state_logic.h"
-#include "shell/console_services.h"
-#include "shell/console_view.h"
+#include "ui/console_view.h"
 
 namespace qavo {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/control_logic.h"
-#include "console/report_list.h"
+#include "ui/report_list.h"
 
 namespace qavo {
 

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editors/editor_look.h"
 #include "editors/paging_adr_cfg.h"
 #include "editors/zone_sel.h"
+#include "ui/editor_look.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

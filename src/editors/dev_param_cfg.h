@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 
+#include "app/console_services.h"
 #include "editors/dev_param_cfg_logic.h"
-#include "shell/console_services.h"
 
 class QCheckBox;
 class QComboBox;

@@ -19,8 +19,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "editors/editor_look.h"
 #include "editors/zone_sel.h"
+#include "ui/editor_look.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 
+#include "app/console_services.h"
 #include "editors/fire_mode_cfg_logic.h"
-#include "shell/console_services.h"
 
 class QAbstractButton;
 class QCheckBox;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/editor_view.h"
+#include "editors/editor_logic.h"
 #include "editors/zone_sel_logic.h"
 #include "model/param_image.h"
 #include "platform/prompter.h"

@@ -5,8 +5,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "editors/editor_look.h"
 #include "editors/grp_sel.h"
+#include "ui/editor_look.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "app/console_services.h"
 #include "editors/group_cfg_logic.h"
-#include "shell/console_services.h"
 #include "widgets/cell_editor.h"
 
 class QTableWidget;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editors/editor_view.h"
+#include "editors/editor_logic.h"
 #include "model/system_model.h"
 #include "platform/text_format.h"
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editors/editor_look.h"
+#include "ui/editor_look.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

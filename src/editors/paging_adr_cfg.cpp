@@ -4,7 +4,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "editors/editor_look.h"
+#include "ui/editor_look.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

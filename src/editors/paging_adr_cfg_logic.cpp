@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editors/editor_view.h"
+#include "editors/editor_logic.h"
 #include "platform/text_format.h"
 
 namespace qavo {

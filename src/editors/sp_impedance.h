@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
+#include "app/console_services.h"
 #include "editors/sp_impedance_logic.h"
 #include "platform/window_messages.h"
-#include "shell/console_services.h"
 
 class QComboBox;
 

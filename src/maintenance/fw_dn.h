@@ -3,10 +3,10 @@
 #include <QDialog>
 #include <functional>
 
+#include "app/console_services.h"
 #include "link/device_list.h"
 #include "maintenance/fw_dn_logic.h"
 #include "platform/window_messages.h"
-#include "shell/console_services.h"
 
 class QLabel;
 class QListWidget;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "editors/editor_look.h"
+#include "ui/editor_look.h"
 #include "widgets/ipv4_edit.h"
 #include "widgets/shade_button.h"
 

@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <vector>
 
+#include "app/console_services.h"
 #include "link/network_settings.h"
 #include "maintenance/net_card_logic.h"
-#include "shell/console_services.h"
 
 class QComboBox;
 class QLineEdit;

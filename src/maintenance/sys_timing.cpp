@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "persistence/settings_store.h"
-#include "users/user_dialog_look.h"
+#include "ui/user_dialog_look.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

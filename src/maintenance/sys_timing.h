@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "app/console_services.h"
 #include "maintenance/sys_timing_logic.h"
-#include "shell/console_services.h"
 
 class QCheckBox;
 class QDateEdit;

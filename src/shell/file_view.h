@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "shell/shell_logic.h"
+#include "app/shell_logic.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <ctime>
 
+#include "app/command_availability.h"
+#include "app/startup_sync.h"
 #include "console/ctl_view.h"
 #include "console/log_view.h"
 #include "console/state_view.h"
@@ -21,7 +23,6 @@
 #include "editors/fire_mode_cfg.h"
 #include "editors/group_cfg.h"
 #include "link/frame.h"
-#include "link/startup_sync.h"
 #include "maintenance/fw_dn.h"
 #include "maintenance/net_card.h"
 #include "maintenance/sys_timing.h"
@@ -31,11 +32,10 @@
 #include "persistence/settings_store.h"
 #include "shell/fault_warning.h"
 #include "shell/file_view.h"
-#include "shell/gui_wait.h"
-#include "shell/looks.h"
-#include "shell/msg_info.h"
 #include "shell/picture_view.h"
-#include "users/command_availability.h"
+#include "ui/gui_wait.h"
+#include "ui/looks.h"
+#include "ui/msg_info.h"
 #include "users/dialog_credentials_prompt.h"
 
 namespace qavo {

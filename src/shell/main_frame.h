@@ -10,8 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/console_core.h"
+#include "app/console_services.h"
+#include "app/credentials_prompt.h"
+#include "app/shell_logic.h"
+#include "app/user_session.h"
 #include "editors/sp_impedance.h"
-#include "link/console_core.h"
 #include "maintenance/sys_timing_logic.h"
 #include "model/auto_timing.h"
 #include "model/link_supervision.h"
@@ -20,15 +24,11 @@
 #include "persistence/journal_writer.h"
 #include "platform/code_page.h"
 #include "platform/fault_sound.h"
-#include "shell/console_services.h"
-#include "shell/console_view.h"
-#include "shell/gui_dispatch.h"
-#include "shell/qt_prompter.h"
-#include "shell/qt_ui_bus.h"
-#include "shell/shell_logic.h"
-#include "users/credentials_prompt.h"
+#include "ui/console_view.h"
+#include "ui/gui_dispatch.h"
+#include "ui/qt_prompter.h"
+#include "ui/qt_ui_bus.h"
 #include "users/user_commands.h"
-#include "users/user_session.h"
 
 class QAction;
 class QSettings;

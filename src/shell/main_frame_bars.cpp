@@ -6,15 +6,15 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/command_availability.h"
 #include "console/ctl_view.h"
 #include "console/log_view.h"
 #include "model/fault_watch.h"
 #include "persistence/operator_journal.h"
 #include "shell/bell_fault_sound.h"
 #include "shell/fault_warning.h"
-#include "shell/looks.h"
 #include "shell/main_frame.h"
-#include "users/command_availability.h"
+#include "ui/looks.h"
 
 // The menus, the toolbar, the status bar and the looks of the main window.
 namespace qavo {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/console_view.h"
+#include "ui/console_view.h"
 
 class QSvgRenderer;
 

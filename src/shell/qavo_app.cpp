@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "shell/gui_dispatch.h"
 #include "shell/main_frame.h"
-#include "shell/qt_prompter.h"
+#include "ui/gui_dispatch.h"
+#include "ui/qt_prompter.h"
 
 namespace qavo {
 

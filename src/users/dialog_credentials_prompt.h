@@ -1,7 +1,7 @@
 #pragma once
 
-#include "users/credentials_prompt.h"
-#include "users/user_session.h"
+#include "app/credentials_prompt.h"
+#include "app/user_session.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "users/user_session.h"
+#include "app/user_session.h"
 
 class QLineEdit;
 

@@ -1,6 +1,6 @@
 #include "users/user_commands.h"
 
-#include "users/account_store.h"
+#include "persistence/account_store.h"
 #include "users/user_manger_dlg.h"
 
 namespace qavo {

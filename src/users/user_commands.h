@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/credentials_prompt.h"
+#include "app/user_session.h"
 #include "persistence/console_database.h"
 #include "platform/prompter.h"
-#include "users/credentials_prompt.h"
-#include "users/user_access.h"
-#include "users/user_session.h"
+#include "users/user_access_logic.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "users/user_dialog_look.h"
+#include "ui/user_dialog_look.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 
-#include "users/user_dialog_look.h"
+#include "ui/user_dialog_look.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

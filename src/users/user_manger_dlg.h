@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "users/account_grid.h"
+#include "users/account_grid_logic.h"
 
 class QLineEdit;
 class QTableWidget;

@@ -12,7 +12,7 @@
 #include "cli_args.h"
 #include "cli_output.h"
 #include "cli_sim_fixture.h"
-#include "console/log_events.h"
+#include "console/log_events_logic.h"
 #include "link/requests.h"
 #include "persistence/config_file.h"
 #include "persistence/log_export.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/user_session.h"
 #include "console/ctl_view.h"
 #include "console/zone_list.h"
 #include "persistence/console_database.h"
@@ -20,7 +21,6 @@
 #include "support/fake_prompter.h"
 #include "support/fake_ui_bus.h"
 #include "support/services_harness.h"
-#include "users/user_session.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

@@ -1,6 +1,6 @@
 // The texts of the host's event log records, the decoding of the whole log
 // area and the log type list's filters.
-#include "console/log_events.h"
+#include "console/log_events_logic.h"
 
 #include <gtest/gtest.h>
 

@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "console/log_events.h"
+#include "app/user_session.h"
+#include "console/log_events_logic.h"
 #include "link/frame.h"
 #include "persistence/console_database.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_prompter.h"
 #include "support/fake_ui_bus.h"
 #include "support/services_harness.h"
-#include "users/user_session.h"
 
 namespace qavo {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/user_session.h"
 #include "console/band_stack.h"
 #include "console/host_st.h"
-#include "console/report_list.h"
 #include "console/state_view.h"
 #include "persistence/console_database.h"
 #include "support/fake_file_picker.h"
@@ -24,7 +24,7 @@
 #include "support/fake_ui_bus.h"
 #include "support/services_harness.h"
 #include "support/time_zone.h"
-#include "users/user_session.h"
+#include "ui/report_list.h"
 
 namespace qavo {
 namespace {

@@ -12,7 +12,7 @@
 #include "editors/fire_mode_cfg.h"
 #include "editors/group_cfg.h"
 #include "editors/grp_sel.h"
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "editors/zone_sel.h"
 
 namespace qavo {

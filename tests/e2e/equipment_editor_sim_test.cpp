@@ -11,9 +11,9 @@
 #include "console_sim_fixture.h"
 #include "editors/dev_param_cfg.h"
 #include "editors/paging_adr_cfg.h"
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "editors/zone_sel.h"
-#include "shell/msg_info.h"
+#include "ui/msg_info.h"
 
 namespace qavo {
 namespace {

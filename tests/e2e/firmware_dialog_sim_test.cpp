@@ -6,7 +6,7 @@
 
 #include "console_sim_fixture.h"
 #include "maintenance/fw_dn.h"
-#include "shell/msg_info.h"
+#include "ui/msg_info.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

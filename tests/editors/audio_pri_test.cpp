@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "support/services_harness.h"
 
 namespace qavo::testing {

@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "editors/paging_adr_cfg.h"
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "editors/zone_sel.h"
 #include "support/services_harness.h"
 

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "editors/zone_sel.h"
 #include "support/services_harness.h"
 

@@ -9,7 +9,7 @@
 #include <QTableWidget>
 
 #include "editors/grp_sel.h"
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "support/services_harness.h"
 
 namespace qavo::testing {

@@ -1,5 +1,5 @@
 // The editors' sending step with a scripted main window and worker.
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 
 #include <gtest/gtest.h>
 

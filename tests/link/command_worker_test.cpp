@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "app/startup_sync.h"
 #include "link/block_transfer.h"
-#include "link/startup_sync.h"
 #include "link/worker_harness.h"
 
 namespace qavo {

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "link/console_core.h"
+#include "app/console_core.h"
 #include "link/host_link.h"
 #include "support/fake_prompter.h"
 #include "support/fake_udp_socket.h"

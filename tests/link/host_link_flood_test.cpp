@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/console_core.h"
+#include "app/console_core.h"
 #include "support/fake_prompter.h"
 #include "support/fake_ui_bus.h"
 

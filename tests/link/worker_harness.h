@@ -5,7 +5,7 @@
 // what reached the "network" is read back.
 #include <thread>
 
-#include "link/console_core.h"
+#include "app/console_core.h"
 #include "support/fake_prompter.h"
 #include "support/fake_udp_socket.h"
 #include "support/fake_ui_bus.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/console_core.h"
+#include "app/startup_sync.h"
 #include "link/block_transfer.h"
-#include "link/console_core.h"
 #include "link/firmware_transfer.h"
-#include "link/startup_sync.h"
 #include "sim_firmware.h"
 #include "sim_host.h"
 #include "support/fake_prompter.h"

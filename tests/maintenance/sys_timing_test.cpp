@@ -10,13 +10,13 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
+#include "app/user_session.h"
 #include "persistence/console_database.h"
 #include "persistence/settings_store.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_prompter.h"
 #include "support/fake_ui_bus.h"
 #include "support/services_harness.h"
-#include "users/user_session.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {

@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "console/log_events.h"
+#include "console/log_events_logic.h"
 #include "db_test_util.h"
 #include "persistence/log_table.h"
 

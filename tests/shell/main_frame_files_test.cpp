@@ -24,9 +24,9 @@
 #include "persistence/journal_writer.h"
 #include "persistence/log_table.h"
 #include "shell/file_view.h"
-#include "shell/msg_info.h"
-#include "shell/qt_prompter.h"
 #include "support/xlsx_reader.h"
+#include "ui/msg_info.h"
+#include "ui/qt_prompter.h"
 
 namespace qavo {
 namespace {

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "console/log_view.h"
-#include "editors/editor_look.h"
 #include "link/frame.h"
 #include "main_frame_fixture.h"
 #include "maintenance/sys_timing_logic.h"
@@ -15,6 +14,7 @@
 #include "persistence/settings_store.h"
 #include "shell/file_view.h"
 #include "support/journal_print.h"
+#include "ui/editor_look.h"
 
 namespace qavo {
 namespace {

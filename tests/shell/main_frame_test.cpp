@@ -19,13 +19,13 @@
 #include "console/host_st.h"
 #include "console/log_view.h"
 #include "console/state_view.h"
-#include "editors/send_edited_blocks.h"
+#include "editors/send_edited_blocks_logic.h"
 #include "link/frame.h"
 #include "maintenance/sys_timing.h"
 #include "persistence/console_database.h"
 #include "shell/file_view.h"
-#include "shell/gui_wait.h"
-#include "shell/msg_info.h"
+#include "ui/gui_wait.h"
+#include "ui/msg_info.h"
 
 namespace qavo {
 namespace {

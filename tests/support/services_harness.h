@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/console_services.h"
+#include "app/user_session.h"
 #include "link/command_job.h"
 #include "persistence/console_database.h"
-#include "shell/console_services.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_prompter.h"
 #include "support/fake_ui_bus.h"
 #include "support/journal_print.h"
-#include "users/user_session.h"
 
 namespace qavo::testing {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "users/account_grid.h"
+#include "users/account_grid_logic.h"
 
 namespace qavo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "persistence/account_store.h"
 #include "persistence/db_test_util.h"
-#include "users/account_store.h"
 
 namespace qavo::testing {
 namespace {

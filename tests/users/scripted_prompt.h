@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "users/credentials_prompt.h"
+#include "app/credentials_prompt.h"
 
 namespace qavo::testing {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "persistence/account_store.h"
 #include "persistence/db_test_util.h"
 #include "scripted_prompt.h"
-#include "users/account_store.h"
-#include "users/user_access.h"
+#include "users/user_access_logic.h"
 
 namespace qavo::testing {
 namespace {

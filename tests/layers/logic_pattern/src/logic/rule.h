@@ -1,0 +1,4 @@
+#pragma once
+inline int Rule() {
+    return 1;
+}

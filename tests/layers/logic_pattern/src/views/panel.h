@@ -1,0 +1,5 @@
+#pragma once
+#include <QWidget>
+
+#include "views/panel_logic.h"
+class Panel : public QWidget {};
