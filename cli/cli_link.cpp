@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/message_dispatcher.h"
 #include "link/startup_sync.h"
 
 namespace qavo::cli {
@@ -130,23 +131,8 @@ bool CliBus::WaitBeyond(UiTarget target, WindowMessage message, uint64_t mark,
 void ReplyWatch::Saw(std::span<const uint8_t> d) {
     if (d.size() < 2) return;
     std::lock_guard lock(mutex_);
-    // Acknowledgements as the dispatcher takes them: byte 1 equal to 0, or
-    // a code that carries nothing else for the console.
-    bool acknowledgement = d[1] == 0;
-    switch (d[0]) {
-        case 3:
-        case 4:
-        case 6:
-        case 7:
-        case 8:
-        case 15:
-        case 16:
-            acknowledgement = true;
-            break;
-        default:
-            break;
-    }
-    if (acknowledgement) {
+    // Acknowledgements as the dispatcher takes them.
+    if (IsAcknowledgement(d)) {
         ++seen_.acknowledgements;
         return;
     }
