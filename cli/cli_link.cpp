@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/message_dispatcher.h"
+#include "link/requests.h"
 #include "link/startup_sync.h"
 
 namespace qavo::cli {
@@ -60,30 +61,17 @@ class WatchedSocket final : public UdpSocket {
     ReplyWatch& watch_;
 };
 
-// The block a write request names to the worker.
-uint8_t BlockOf(WindowMessage request) {
-    switch (request) {
-        case WM_WRITE_EQUIPMENT:
-            return kEquipmentBlock;  // the worker writes block 1 after it
-        case WM_WRITE_FIRE_ALARM:
-            return kFireAlarmBlock;
-        case WM_WRITE_GROUPS:
-            return kGroupsBlock;
-        default:
-            return kAudioPriorityBlock;
-    }
-}
-
 }  // namespace
 
 std::vector<BlockWritten> BlocksWrittenBy(WindowMessage request) {
     auto unwritten = [](uint8_t block) {
         return BlockWritten{block, 0, (kBlockSize[block] + kChunkSize - 1) / kChunkSize};
     };
-    const uint8_t first = BlockOf(request);
+    const std::optional<uint8_t> first = WriteRequestBlock(request);
+    if (!first) return {};
     // Block 0 is always followed by block 1.
-    if (first == kEquipmentBlock) return {unwritten(first), unwritten(kPagingBlock)};
-    return {unwritten(first)};
+    if (*first == kEquipmentBlock) return {unwritten(*first), unwritten(kPagingBlock)};
+    return {unwritten(*first)};
 }
 
 void ErrorSink::Line(const std::string& text) {
@@ -247,13 +235,15 @@ void HostSession::ChunkWritten(uint8_t block, size_t acknowledged) {
 }
 
 HostSession::WriteOutcome HostSession::Write(WindowMessage request) {
+    const std::optional<uint8_t> block = WriteRequestBlock(request);
+    if (!block) return {};
     {
         std::lock_guard lock(written_mutex_);
         acknowledged_.fill(0);
     }
     Job job;
     job.job_op = BLOCK_WRITE;
-    job.job_param = BlockOf(request);
+    job.job_param = *block;
     const JobHandle ticket = core_.jobs().Queue(std::move(job));
     WaitToEnd(ticket->job_done_event);
     WriteOutcome outcome;
