@@ -5,6 +5,7 @@
 #include "link/message_dispatcher.h"
 #include "link/requests.h"
 #include "link/startup_sync.h"
+#include "platform/forwarding_socket.h"
 
 namespace qavo::cli {
 
@@ -33,31 +34,14 @@ void WaitToEnd(const Completion& done) {
 }
 
 // A socket that shows what it receives.
-class WatchedSocket final : public UdpSocket {
+class WatchedSocket final : public ForwardingSocket {
   public:
     WatchedSocket(std::unique_ptr<UdpSocket> inner, ReplyWatch& watch)
-        : inner_(std::move(inner)), watch_(watch) {}
-    bool Bind(const Endpoint& local) override { return inner_->Bind(local); }
-    bool JoinGroup(uint32_t group, uint32_t interface_address) override {
-        return inner_->JoinGroup(group, interface_address);
-    }
-    bool SetMulticastLoopback(bool enabled) override {
-        return inner_->SetMulticastLoopback(enabled);
-    }
-    bool SetMulticastTtl(int ttl) override { return inner_->SetMulticastTtl(ttl); }
-    bool SendTo(const Endpoint& to, std::span<const uint8_t> data) override {
-        return inner_->SendTo(to, data);
-    }
-    ReceiveResult ReceiveFrom(std::span<uint8_t> buffer, int timeout_ms = -1) override {
-        ReceiveResult got = inner_->ReceiveFrom(buffer, timeout_ms);
-        if (got.kind == ReceiveResult::kDatagram) watch_.Saw(buffer.first(got.length));
-        return got;
-    }
-    void Interrupt() override { inner_->Interrupt(); }
-    Endpoint LocalEndpoint() const override { return inner_->LocalEndpoint(); }
+        : ForwardingSocket(std::move(inner)), watch_(watch) {}
 
   private:
-    std::unique_ptr<UdpSocket> inner_;
+    void AfterReceive(const Endpoint&, std::span<const uint8_t> data) override { watch_.Saw(data); }
+
     ReplyWatch& watch_;
 };
 
