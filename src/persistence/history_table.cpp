@@ -148,20 +148,14 @@ HistoryPage LoadHistoryPage(ConsoleDatabase& db, const HistoryFilter& filter,
     const std::string_view sql =
         by_type ? (by_text ? kPageByTypeAndText : kPageByType) : (by_text ? kPageByText : kPage);
 
-    HistoryPage result;
-    const PageRead read =
-        ReadPage(db, sql, std::span(params.data(), count), limit, [&](const RecordSet& records) {
-            HistoryRow row;
-            if (!ParseInt64(records.TextAt(0), row.id)) return false;
-            row.calendar = records.TextAt(1);
-            row.event_type = records.TextAt(2);
-            row.event_context = records.TextAt(3);
-            result.rows.push_back(std::move(row));
-            return true;
-        });
-    result.status = read.status;
-    result.at_end = read.at_end;
-    return result;
+    return ReadPageOf<HistoryRow>(db, sql, std::span(params.data(), count), limit,
+                                  [](const RecordSet& records, HistoryRow& row) {
+                                      if (!ParseInt64(records.TextAt(0), row.id)) return false;
+                                      row.calendar = records.TextAt(1);
+                                      row.event_type = records.TextAt(2);
+                                      row.event_context = records.TextAt(3);
+                                      return true;
+                                  });
 }
 
 }  // namespace qavo
