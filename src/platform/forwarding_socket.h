@@ -17,25 +17,37 @@ class ForwardingSocket : public UdpSocket {
   public:
     explicit ForwardingSocket(std::unique_ptr<UdpSocket> inner) : inner_(std::move(inner)) {}
 
-    bool Bind(const Endpoint& local) override;
-    bool JoinGroup(uint32_t group, uint32_t interface_address) override;
-    bool SetMulticastLoopback(bool enabled) override;
-    bool SetMulticastTtl(int ttl) override;
+    bool Bind(const Endpoint& local) override { return inner_->Bind(local); }
+    bool JoinGroup(uint32_t group, uint32_t interface_address) override {
+        return inner_->JoinGroup(group, interface_address);
+    }
+    bool SetMulticastLoopback(bool enabled) override {
+        return inner_->SetMulticastLoopback(enabled);
+    }
+    bool SetMulticastTtl(int ttl) override { return inner_->SetMulticastTtl(ttl); }
     // Sent by the inner socket when BeforeSend lets it go; false, and
     // nothing sent, when it does not.
-    bool SendTo(const Endpoint& to, std::span<const uint8_t> data) final;
-    // The inner socket's receive; a datagram goes to AfterReceive before it
-    // is given back.
-    ReceiveResult ReceiveFrom(std::span<uint8_t> buffer, int timeout_ms = -1) final;
-    void Interrupt() override;
-    Endpoint LocalEndpoint() const override;
-    std::string LastError() const override;
+    bool SendTo(const Endpoint& to, std::span<const uint8_t> data) final {
+        return BeforeSend(to, data) && inner_->SendTo(to, data);
+    }
+    // The inner socket's receive; a datagram is shown to AfterReceive before
+    // it is given back.
+    ReceiveResult ReceiveFrom(std::span<uint8_t> buffer, int timeout_ms = -1) final {
+        ReceiveResult got = inner_->ReceiveFrom(buffer, timeout_ms);
+        if (got.kind == ReceiveResult::kDatagram) AfterReceive(got.from, buffer.first(got.length));
+        return got;
+    }
+    void Interrupt() override { inner_->Interrupt(); }
+    Endpoint LocalEndpoint() const override { return inner_->LocalEndpoint(); }
+    std::string LastError() const override { return inner_->LastError(); }
 
   protected:
     // A datagram about to go to `to`; false keeps it from being sent.
-    virtual bool BeforeSend(const Endpoint& to, std::span<const uint8_t> data);
+    virtual bool BeforeSend(const Endpoint& /*to*/, std::span<const uint8_t> /*data*/) {
+        return true;
+    }
     // A datagram the inner socket received from `from`.
-    virtual void AfterReceive(const Endpoint& from, std::span<const uint8_t> data);
+    virtual void AfterReceive(const Endpoint& /*from*/, std::span<const uint8_t> /*data*/) {}
 
   private:
     std::unique_ptr<UdpSocket> inner_;
