@@ -118,9 +118,7 @@ HistoryCount CountHistory(ConsoleDatabase& db, const HistoryFilter& filter) {
     const std::string_view sql = by_type ? (by_text ? kCountByTypeAndText : kCountByType)
                                          : (by_text ? kCountByText : kCount);
 
-    HistoryCount result;
-    result.status = ReadCount(db, sql, std::span(params.data(), count), result.count);
-    return result;
+    return ReadCount(db, sql, std::span(params.data(), count));
 }
 
 HistoryPage LoadHistoryPage(ConsoleDatabase& db, const HistoryFilter& filter,

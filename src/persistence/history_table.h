@@ -58,10 +58,7 @@ struct HistoryAppend {
 // transaction: on any error nothing is added. Their `order` is not kept.
 HistoryAppend AppendHistory(ConsoleDatabase& db, std::span<const LogRow> rows);
 
-struct HistoryCount {
-    DbStatus status = DbStatus::kOpenFailed;
-    std::int64_t count = 0;
-};
+using HistoryCount = RowCount;
 
 HistoryCount CountHistory(ConsoleDatabase& db, const HistoryFilter& filter);
 

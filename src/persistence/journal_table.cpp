@@ -82,10 +82,7 @@ JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter) {
             params[count++] = pattern;
     }
 
-    JournalCount result;
-    result.status = ReadCount(db, by_text ? kCountByText : kCount, std::span(params.data(), count),
-                              result.count);
-    return result;
+    return ReadCount(db, by_text ? kCountByText : kCount, std::span(params.data(), count));
 }
 
 JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,

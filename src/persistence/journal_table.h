@@ -55,10 +55,7 @@ struct JournalAppend {
 // Adds `entries`, in their order, in one transaction: all of them or none.
 JournalAppend AppendJournalRows(ConsoleDatabase& db, std::span<const JournalEntry> entries);
 
-struct JournalCount {
-    DbStatus status = DbStatus::kOpenFailed;
-    std::int64_t count = 0;
-};
+using JournalCount = RowCount;
 
 // How many rows match `filter`.
 JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter);

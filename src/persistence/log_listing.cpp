@@ -69,14 +69,10 @@ std::string_view ListingSheetName(LogSource source) {
 
 ListingCount CountListing(ConsoleDatabase& db, const LogListing& listing) {
     switch (listing.source) {
-        case LogSource::kHistory: {
-            const HistoryCount counted = CountHistory(db, listing.filter);
-            return {counted.status, counted.count};
-        }
-        case LogSource::kJournal: {
-            const JournalCount counted = CountJournal(db, JournalFilterOf(listing.filter));
-            return {counted.status, counted.count};
-        }
+        case LogSource::kHistory:
+            return CountHistory(db, listing.filter);
+        case LogSource::kJournal:
+            return CountJournal(db, JournalFilterOf(listing.filter));
         case LogSource::kHostLog:
             break;
     }

@@ -101,10 +101,16 @@ bool ParseInt64(std::string_view text, std::int64_t& value);
 // Above every calendar text: U+10FFFF, the last character there is.
 inline constexpr std::string_view kAfterEveryCalendar = "\xf4\x8f\xbf\xbf";
 
+// How many rows of a listing match its filter.
+struct RowCount {
+    DbStatus status = DbStatus::kOpenFailed;
+    std::int64_t count = 0;
+};
+
 // The number a counting query answers: kOpenFailed when the query cannot be
 // run, kError when its first column is not an integer.
-DbStatus ReadCount(ConsoleDatabase& db, std::string_view sql,
-                   std::span<const std::string_view> params, std::int64_t& count);
+RowCount ReadCount(ConsoleDatabase& db, std::string_view sql,
+                   std::span<const std::string_view> params);
 
 struct PageRead {
     DbStatus status = DbStatus::kOpenFailed;
