@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/startup_sync.h"
+#include "link/message_dispatcher.h"
+#include "link/requests.h"
+#include "platform/forwarding_socket.h"
 
 namespace qavo::cli {
 
@@ -31,47 +34,16 @@ void WaitToEnd(const Completion& done) {
 }
 
 // A socket that shows what it receives.
-class WatchedSocket final : public UdpSocket {
+class WatchedSocket final : public ForwardingSocket {
   public:
     WatchedSocket(std::unique_ptr<UdpSocket> inner, ReplyWatch& watch)
-        : inner_(std::move(inner)), watch_(watch) {}
-    bool Bind(const Endpoint& local) override { return inner_->Bind(local); }
-    bool JoinGroup(uint32_t group, uint32_t interface_address) override {
-        return inner_->JoinGroup(group, interface_address);
-    }
-    bool SetMulticastLoopback(bool enabled) override {
-        return inner_->SetMulticastLoopback(enabled);
-    }
-    bool SetMulticastTtl(int ttl) override { return inner_->SetMulticastTtl(ttl); }
-    bool SendTo(const Endpoint& to, std::span<const uint8_t> data) override {
-        return inner_->SendTo(to, data);
-    }
-    ReceiveResult ReceiveFrom(std::span<uint8_t> buffer, int timeout_ms = -1) override {
-        ReceiveResult got = inner_->ReceiveFrom(buffer, timeout_ms);
-        if (got.kind == ReceiveResult::kDatagram) watch_.Saw(buffer.first(got.length));
-        return got;
-    }
-    void Interrupt() override { inner_->Interrupt(); }
-    Endpoint LocalEndpoint() const override { return inner_->LocalEndpoint(); }
+        : ForwardingSocket(std::move(inner)), watch_(watch) {}
 
   private:
-    std::unique_ptr<UdpSocket> inner_;
+    void AfterReceive(const Endpoint&, std::span<const uint8_t> data) override { watch_.Saw(data); }
+
     ReplyWatch& watch_;
 };
-
-// The block a write request names to the worker.
-uint8_t BlockOf(WindowMessage request) {
-    switch (request) {
-        case WM_WRITE_EQUIPMENT:
-            return kEquipmentBlock;  // the worker writes block 1 after it
-        case WM_WRITE_FIRE_ALARM:
-            return kFireAlarmBlock;
-        case WM_WRITE_GROUPS:
-            return kGroupsBlock;
-        default:
-            return kAudioPriorityBlock;
-    }
-}
 
 }  // namespace
 
@@ -79,10 +51,11 @@ std::vector<BlockWritten> BlocksWrittenBy(WindowMessage request) {
     auto unwritten = [](uint8_t block) {
         return BlockWritten{block, 0, (kBlockSize[block] + kChunkSize - 1) / kChunkSize};
     };
-    const uint8_t first = BlockOf(request);
+    const std::optional<uint8_t> first = WriteRequestBlock(request);
+    if (!first) return {};
     // Block 0 is always followed by block 1.
-    if (first == kEquipmentBlock) return {unwritten(first), unwritten(kPagingBlock)};
-    return {unwritten(first)};
+    if (*first == kEquipmentBlock) return {unwritten(*first), unwritten(kPagingBlock)};
+    return {unwritten(*first)};
 }
 
 void ErrorSink::Line(const std::string& text) {
@@ -130,23 +103,8 @@ bool CliBus::WaitBeyond(UiTarget target, WindowMessage message, uint64_t mark,
 void ReplyWatch::Saw(std::span<const uint8_t> d) {
     if (d.size() < 2) return;
     std::lock_guard lock(mutex_);
-    // Acknowledgements as the dispatcher takes them: byte 1 equal to 0, or
-    // a code that carries nothing else for the console.
-    bool acknowledgement = d[1] == 0;
-    switch (d[0]) {
-        case 3:
-        case 4:
-        case 6:
-        case 7:
-        case 8:
-        case 15:
-        case 16:
-            acknowledgement = true;
-            break;
-        default:
-            break;
-    }
-    if (acknowledgement) {
+    // Acknowledgements as the dispatcher takes them.
+    if (IsAcknowledgement(d)) {
         ++seen_.acknowledgements;
         return;
     }
@@ -261,13 +219,15 @@ void HostSession::ChunkWritten(uint8_t block, size_t acknowledged) {
 }
 
 HostSession::WriteOutcome HostSession::Write(WindowMessage request) {
+    const std::optional<uint8_t> block = WriteRequestBlock(request);
+    if (!block) return {};
     {
         std::lock_guard lock(written_mutex_);
         acknowledged_.fill(0);
     }
     Job job;
     job.job_op = BLOCK_WRITE;
-    job.job_param = BlockOf(request);
+    job.job_param = *block;
     const JobHandle ticket = core_.jobs().Queue(std::move(job));
     WaitToEnd(ticket->job_done_event);
     WriteOutcome outcome;

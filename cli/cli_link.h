@@ -99,7 +99,7 @@ class WatchedSocketFactory final : public SocketFactory {
 };
 
 // The blocks a write request writes, in the order written, none of them
-// acknowledged yet.
+// acknowledged yet; none for a message that is no write request.
 std::vector<BlockWritten> BlocksWrittenBy(WindowMessage request);
 
 // The console's core talking to one host for one command. Every request
@@ -134,7 +134,8 @@ class HostSession {
     bool ReadLog();
 
     // An editor's "Application" of `request` (WM_WRITE_EQUIPMENT, ...),
-    // with the image as it stands, waited for to its end.
+    // with the image as it stands, waited for to its end. A message that is
+    // no write request sends nothing and is not ok.
     struct WriteOutcome {
         bool ok = false;  // every chunk of every block acknowledged
         std::vector<BlockWritten> blocks;

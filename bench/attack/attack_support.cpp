@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "persistence/settings_store.h"
+#include "platform/forwarding_socket.h"
 
 extern char** environ;
 
@@ -125,39 +126,25 @@ std::optional<std::string> ScriptedFiles::Pick(const FileRequest&) {
 
 // ---- the socket tap ----
 
-class TapSocket final : public UdpSocket {
+class TapSocket final : public ForwardingSocket {
   public:
     TapSocket(std::unique_ptr<UdpSocket> inner, TapSocketFactory& tap)
-        : inner_(std::move(inner)), tap_(tap) {}
-    bool Bind(const Endpoint& local) override { return inner_->Bind(local); }
-    bool JoinGroup(uint32_t group, uint32_t interface_address) override {
-        return inner_->JoinGroup(group, interface_address);
-    }
-    bool SetMulticastLoopback(bool enabled) override {
-        return inner_->SetMulticastLoopback(enabled);
-    }
-    bool SetMulticastTtl(int ttl) override { return inner_->SetMulticastTtl(ttl); }
-    bool SendTo(const Endpoint& to, std::span<const uint8_t> data) override {
+        : ForwardingSocket(std::move(inner)), tap_(tap) {}
+
+  private:
+    bool BeforeSend(const Endpoint& to, std::span<const uint8_t> data) override {
         if ((to.address >> 24) != 127) {
             std::lock_guard lock(tap_.mutex_);
             ++tap_.refused_;
             return false;
         }
         tap_.Sent(to, data);
-        return inner_->SendTo(to, data);
+        return true;
     }
-    ReceiveResult ReceiveFrom(std::span<uint8_t> buffer, int timeout_ms) override {
-        ReceiveResult got = inner_->ReceiveFrom(buffer, timeout_ms);
-        if (got.kind == ReceiveResult::kDatagram) {
-            tap_.Received(got.from, std::span<const uint8_t>(buffer.data(), got.length));
-        }
-        return got;
+    void AfterReceive(const Endpoint& from, std::span<const uint8_t> data) override {
+        tap_.Received(from, data);
     }
-    void Interrupt() override { inner_->Interrupt(); }
-    Endpoint LocalEndpoint() const override { return inner_->LocalEndpoint(); }
 
-  private:
-    std::unique_ptr<UdpSocket> inner_;
     TapSocketFactory& tap_;
 };
 

@@ -8,6 +8,23 @@
 
 namespace qavo {
 
+bool IsAcknowledgement(std::span<const uint8_t> d) {
+    if (d.size() < 2) return false;
+    if (d[1] == 0) return true;
+    switch (d[0]) {
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+        case 8:
+        case 15:
+        case 16:
+            return true;
+        default:
+            return false;
+    }
+}
+
 MessageDispatcher::MessageDispatcher(SystemModel& model, ProgressState& progress,
                                      DeviceList& devices, UiBus& bus, AutoResetEvent& ack_event)
     : model_(model),
@@ -19,7 +36,7 @@ MessageDispatcher::MessageDispatcher(SystemModel& model, ProgressState& progress
 
 void MessageDispatcher::Dispatch(std::span<const uint8_t> d, bool may_complete) {
     if (d.size() < 2) return;
-    if (d[1] == 0) {
+    if (IsAcknowledgement(d)) {
         Complete(may_complete);
         return;
     }
@@ -32,15 +49,6 @@ void MessageDispatcher::Dispatch(std::span<const uint8_t> d, bool may_complete) 
             break;
         case RELAY_STATUS:
             if (RelayStatus(d)) Complete(may_complete);
-            break;
-        case 3:
-        case 4:
-        case 6:
-        case 7:
-        case 8:
-        case 15:
-        case 16:
-            Complete(may_complete);
             break;
         case DEVICE_INFO:
             if (DeviceInfo(d)) Complete(may_complete);

@@ -13,6 +13,12 @@
 
 namespace qavo {
 
+// Whether a datagram from the host only acknowledges the request in
+// progress: byte 1 equal to 0, whatever the code, or one of the codes that
+// carry nothing else for the console (3, 4, 6, 7, 8, 15 and 16), whatever
+// byte 1 holds. A datagram shorter than two bytes is no acknowledgement.
+bool IsAcknowledgement(std::span<const uint8_t> datagram);
+
 // Applies every datagram that reaches the console to the model and tells
 // the windows. Runs on the receive threads.
 //
@@ -46,8 +52,9 @@ class MessageDispatcher {
     MessageDispatcher(SystemModel& model, ProgressState& progress, DeviceList& devices, UiBus& bus,
                       AutoResetEvent& ack_event);
 
-    // Byte 1 equal to 0: an acknowledgement, whatever the code. Otherwise
-    // codes 0 to 17 go to their handler and the others are dropped.
+    // An acknowledgement (IsAcknowledgement) completes the request and does
+    // nothing else. Otherwise codes 0 to 17 go to their handler and the
+    // others are dropped.
     // `may_complete`: whether the datagram may complete the request in
     // progress (the link's rule: from where the request went, naming no
     // other request); the rest of its effect is applied either way.

@@ -104,6 +104,21 @@ size_t BuildHeartbeat(uint8_t code, std::span<uint8_t> d) {
     return 5;
 }
 
+std::optional<uint8_t> WriteRequestBlock(WindowMessage request) {
+    switch (request) {
+        case WM_WRITE_EQUIPMENT:
+            return kEquipmentBlock;
+        case WM_WRITE_FIRE_ALARM:
+            return kFireAlarmBlock;
+        case WM_WRITE_GROUPS:
+            return kGroupsBlock;
+        case WM_WRITE_AUDIO_PRIORITY:
+            return kAudioPriorityBlock;
+        default:
+            return std::nullopt;
+    }
+}
+
 size_t BuildBlockRead(uint8_t block_id, std::span<uint8_t> d) {
     Header(BLOCK_READ, d, 5);
     d[3] = 2;

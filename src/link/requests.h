@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "link/command_job.h"
 #include "link/frame.h"
+#include "model/param_image.h"
+#include "platform/window_messages.h"
 
 namespace qavo {
 
@@ -22,6 +25,12 @@ size_t BuildAudioControl(const Job& job, unsigned host_count, std::span<uint8_t>
 
 // HEARTBEAT: the code in bytes 0 and 3.
 size_t BuildHeartbeat(uint8_t code, std::span<uint8_t> d);
+
+// The block that an editor's write request names to the worker:
+// WM_WRITE_EQUIPMENT block 0 (the worker writes block 1 after it),
+// WM_WRITE_FIRE_ALARM block 2, WM_WRITE_GROUPS block 4 and
+// WM_WRITE_AUDIO_PRIORITY block 5. None for any other message.
+std::optional<uint8_t> WriteRequestBlock(WindowMessage request);
 
 // BLOCK_READ of one block.
 size_t BuildBlockRead(uint8_t block_id, std::span<uint8_t> d);

@@ -118,9 +118,7 @@ HistoryCount CountHistory(ConsoleDatabase& db, const HistoryFilter& filter) {
     const std::string_view sql = by_type ? (by_text ? kCountByTypeAndText : kCountByType)
                                          : (by_text ? kCountByText : kCount);
 
-    HistoryCount result;
-    result.status = ReadCount(db, sql, std::span(params.data(), count), result.count);
-    return result;
+    return ReadCount(db, sql, std::span(params.data(), count));
 }
 
 HistoryPage LoadHistoryPage(ConsoleDatabase& db, const HistoryFilter& filter,
@@ -148,20 +146,14 @@ HistoryPage LoadHistoryPage(ConsoleDatabase& db, const HistoryFilter& filter,
     const std::string_view sql =
         by_type ? (by_text ? kPageByTypeAndText : kPageByType) : (by_text ? kPageByText : kPage);
 
-    HistoryPage result;
-    const PageRead read =
-        ReadPage(db, sql, std::span(params.data(), count), limit, [&](const RecordSet& records) {
-            HistoryRow row;
-            if (!ParseInt64(records.TextAt(0), row.id)) return false;
-            row.calendar = records.TextAt(1);
-            row.event_type = records.TextAt(2);
-            row.event_context = records.TextAt(3);
-            result.rows.push_back(std::move(row));
-            return true;
-        });
-    result.status = read.status;
-    result.at_end = read.at_end;
-    return result;
+    return ReadPageOf<HistoryRow>(db, sql, std::span(params.data(), count), limit,
+                                  [](const RecordSet& records, HistoryRow& row) {
+                                      if (!ParseInt64(records.TextAt(0), row.id)) return false;
+                                      row.calendar = records.TextAt(1);
+                                      row.event_type = records.TextAt(2);
+                                      row.event_context = records.TextAt(3);
+                                      return true;
+                                  });
 }
 
 }  // namespace qavo

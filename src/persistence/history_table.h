@@ -10,6 +10,7 @@
 #include "persistence/console_database.h"
 #include "persistence/db_schema.h"
 #include "persistence/log_table.h"
+#include "persistence/table_access.h"
 
 namespace qavo {
 
@@ -57,22 +58,12 @@ struct HistoryAppend {
 // transaction: on any error nothing is added. Their `order` is not kept.
 HistoryAppend AppendHistory(ConsoleDatabase& db, std::span<const LogRow> rows);
 
-struct HistoryCount {
-    DbStatus status = DbStatus::kOpenFailed;
-    std::int64_t count = 0;
-};
+using HistoryCount = RowCount;
 
 HistoryCount CountHistory(ConsoleDatabase& db, const HistoryFilter& filter);
 
-struct HistoryPage {
-    DbStatus status = DbStatus::kOpenFailed;
-    // At most `limit` rows, oldest first. With kError: the rows read before
-    // the error.
-    std::vector<HistoryRow> rows;
-    // No row matching the filter follows the last one (or `after`, when
-    // `rows` is empty). False after an error.
-    bool at_end = false;
-};
+// At most `limit` rows, oldest first.
+using HistoryPage = Page<HistoryRow>;
 
 // The first `limit` rows matching `filter` that come after `after` (from
 // the first matching row when `after` is empty). The next page is asked

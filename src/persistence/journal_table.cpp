@@ -82,10 +82,7 @@ JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter) {
             params[count++] = pattern;
     }
 
-    JournalCount result;
-    result.status = ReadCount(db, by_text ? kCountByText : kCount, std::span(params.data(), count),
-                              result.count);
-    return result;
+    return ReadCount(db, by_text ? kCountByText : kCount, std::span(params.data(), count));
 }
 
 JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,
@@ -109,22 +106,16 @@ JournalPage LoadJournalPage(ConsoleDatabase& db, const JournalFilter& filter,
             params[count++] = pattern;
     }
 
-    JournalPage result;
-    const PageRead read =
-        ReadPage(db, by_text ? kPageByText : kPage, std::span(params.data(), count), limit,
-                 [&](const RecordSet& records) {
-                     JournalRow row;
-                     if (!ParseInt64(records.TextAt(0), row.id)) return false;
-                     row.entry.calendar = records.TextAt(1);
-                     row.entry.user = records.TextAt(2);
-                     row.entry.action = records.TextAt(3);
-                     row.entry.detail = records.TextAt(4);
-                     result.rows.push_back(std::move(row));
-                     return true;
-                 });
-    result.status = read.status;
-    result.at_end = read.at_end;
-    return result;
+    return ReadPageOf<JournalRow>(db, by_text ? kPageByText : kPage,
+                                  std::span(params.data(), count), limit,
+                                  [](const RecordSet& records, JournalRow& row) {
+                                      if (!ParseInt64(records.TextAt(0), row.id)) return false;
+                                      row.entry.calendar = records.TextAt(1);
+                                      row.entry.user = records.TextAt(2);
+                                      row.entry.action = records.TextAt(3);
+                                      row.entry.detail = records.TextAt(4);
+                                      return true;
+                                  });
 }
 
 }  // namespace qavo

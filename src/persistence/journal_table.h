@@ -11,6 +11,7 @@
 #include "persistence/db_schema.h"
 #include "persistence/history_table.h"
 #include "persistence/log_table.h"
+#include "persistence/table_access.h"
 
 namespace qavo {
 
@@ -54,19 +55,13 @@ struct JournalAppend {
 // Adds `entries`, in their order, in one transaction: all of them or none.
 JournalAppend AppendJournalRows(ConsoleDatabase& db, std::span<const JournalEntry> entries);
 
-struct JournalCount {
-    DbStatus status = DbStatus::kOpenFailed;
-    std::int64_t count = 0;
-};
+using JournalCount = RowCount;
 
 // How many rows match `filter`.
 JournalCount CountJournal(ConsoleDatabase& db, const JournalFilter& filter);
 
-struct JournalPage {
-    DbStatus status = DbStatus::kOpenFailed;
-    std::vector<JournalRow> rows;  // at most `limit`, oldest first
-    bool at_end = false;           // no matching row follows; false after an error
-};
+// At most `limit` rows, oldest first.
+using JournalPage = Page<JournalRow>;
 
 // The first `limit` rows matching `filter` after `after` (from the first
 // matching row when `after` is empty).

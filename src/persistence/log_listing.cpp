@@ -23,6 +23,20 @@ constexpr std::array<LogColumn, 5> kJournalColumns = {{
     {"DETAILED", 100},
 }};
 
+// A page of the history or the journal as rows of cells: `cells` gives
+// the cells of one row, and may move its texts out.
+template <class Row, class Cells>
+ListingPage ListingOf(Page<Row> page, Cells cells) {
+    ListingPage result;
+    if (!page.rows.empty()) result.last = page.rows.back().key();  // before the moves
+    result.rows.reserve(page.rows.size());
+    for (Row& row : page.rows)
+        result.rows.push_back(cells(row));
+    result.status = page.status;
+    result.at_end = page.at_end;
+    return result;
+}
+
 }  // namespace
 
 JournalFilter JournalFilterOf(const HistoryFilter& filter) {
@@ -55,14 +69,10 @@ std::string_view ListingSheetName(LogSource source) {
 
 ListingCount CountListing(ConsoleDatabase& db, const LogListing& listing) {
     switch (listing.source) {
-        case LogSource::kHistory: {
-            const HistoryCount counted = CountHistory(db, listing.filter);
-            return {counted.status, counted.count};
-        }
-        case LogSource::kJournal: {
-            const JournalCount counted = CountJournal(db, JournalFilterOf(listing.filter));
-            return {counted.status, counted.count};
-        }
+        case LogSource::kHistory:
+            return CountHistory(db, listing.filter);
+        case LogSource::kJournal:
+            return CountJournal(db, JournalFilterOf(listing.filter));
         case LogSource::kHostLog:
             break;
     }
@@ -71,37 +81,25 @@ ListingCount CountListing(ConsoleDatabase& db, const LogListing& listing) {
 
 ListingPage LoadListingPage(ConsoleDatabase& db, const LogListing& listing,
                             const std::optional<HistoryKey>& after, std::size_t limit) {
-    ListingPage result;
     switch (listing.source) {
-        case LogSource::kHistory: {
-            HistoryPage page = LoadHistoryPage(db, listing.filter, after, limit);
-            if (!page.rows.empty()) result.last = page.rows.back().key();  // before the moves
-            result.rows.reserve(page.rows.size());
-            for (HistoryRow& row : page.rows) {
-                result.rows.push_back({std::to_string(row.id), std::move(row.calendar),
-                                       std::move(row.event_type), std::move(row.event_context)});
-            }
-            result.status = page.status;
-            result.at_end = page.at_end;
-            return result;
-        }
-        case LogSource::kJournal: {
-            JournalPage page = LoadJournalPage(db, JournalFilterOf(listing.filter), after, limit);
-            if (!page.rows.empty()) result.last = page.rows.back().key();  // before the moves
-            result.rows.reserve(page.rows.size());
-            for (JournalRow& row : page.rows) {
-                JournalEntry& entry = row.entry;
-                result.rows.push_back({std::to_string(row.id), std::move(entry.calendar),
-                                       std::move(entry.user), std::move(entry.action),
-                                       std::move(entry.detail)});
-            }
-            result.status = page.status;
-            result.at_end = page.at_end;
-            return result;
-        }
+        case LogSource::kHistory:
+            return ListingOf(LoadHistoryPage(db, listing.filter, after, limit),
+                             [](HistoryRow& row) -> SheetRow {
+                                 return {std::to_string(row.id), std::move(row.calendar),
+                                         std::move(row.event_type), std::move(row.event_context)};
+                             });
+        case LogSource::kJournal:
+            return ListingOf(LoadJournalPage(db, JournalFilterOf(listing.filter), after, limit),
+                             [](JournalRow& row) -> SheetRow {
+                                 JournalEntry& entry = row.entry;
+                                 return {std::to_string(row.id), std::move(entry.calendar),
+                                         std::move(entry.user), std::move(entry.action),
+                                         std::move(entry.detail)};
+                             });
         case LogSource::kHostLog:
             break;
     }
+    ListingPage result;
     result.status = DbStatus::kError;
     return result;
 }

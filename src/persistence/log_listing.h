@@ -11,6 +11,7 @@
 #include "persistence/history_table.h"
 #include "persistence/journal_table.h"
 #include "persistence/log_export.h"
+#include "persistence/table_access.h"
 
 namespace qavo {
 
@@ -35,10 +36,7 @@ JournalFilter JournalFilterOf(const HistoryFilter& filter);
 std::span<const LogColumn> ListingColumns(LogSource source);
 std::string_view ListingSheetName(LogSource source);
 
-struct ListingCount {
-    DbStatus status = DbStatus::kOpenFailed;
-    std::int64_t count = 0;
-};
+using ListingCount = RowCount;
 
 struct ListingPage {
     DbStatus status = DbStatus::kOpenFailed;

@@ -146,12 +146,15 @@ bool ParseInt64(std::string_view text, std::int64_t& value) {
     return error == std::errc() && ptr == end;
 }
 
-DbStatus ReadCount(ConsoleDatabase& db, std::string_view sql,
-                   std::span<const std::string_view> params, std::int64_t& count) {
+RowCount ReadCount(ConsoleDatabase& db, std::string_view sql,
+                   std::span<const std::string_view> params) {
+    RowCount result;
     RecordSet records = db.OpenTable(sql, params);
-    if (!records.IsOpen()) return DbStatus::kOpenFailed;
-    if (records.AtEnd() || !ParseInt64(records.TextAt(0), count)) return DbStatus::kError;
-    return DbStatus::kOk;
+    if (!records.IsOpen()) return result;
+    result.status = records.AtEnd() || !ParseInt64(records.TextAt(0), result.count)
+                        ? DbStatus::kError
+                        : DbStatus::kOk;
+    return result;
 }
 
 PageRead ReadPage(ConsoleDatabase& db, std::string_view sql,

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "persistence/console_database.h"
@@ -100,10 +101,16 @@ bool ParseInt64(std::string_view text, std::int64_t& value);
 // Above every calendar text: U+10FFFF, the last character there is.
 inline constexpr std::string_view kAfterEveryCalendar = "\xf4\x8f\xbf\xbf";
 
+// How many rows of a listing match its filter.
+struct RowCount {
+    DbStatus status = DbStatus::kOpenFailed;
+    std::int64_t count = 0;
+};
+
 // The number a counting query answers: kOpenFailed when the query cannot be
 // run, kError when its first column is not an integer.
-DbStatus ReadCount(ConsoleDatabase& db, std::string_view sql,
-                   std::span<const std::string_view> params, std::int64_t& count);
+RowCount ReadCount(ConsoleDatabase& db, std::string_view sql,
+                   std::span<const std::string_view> params);
 
 struct PageRead {
     DbStatus status = DbStatus::kOpenFailed;
@@ -120,5 +127,34 @@ using PageRowReader = std::function<bool(const RecordSet& records)>;
 PageRead ReadPage(ConsoleDatabase& db, std::string_view sql,
                   std::span<const std::string_view> params, std::size_t limit,
                   const PageRowReader& read);
+
+// One page of a listing, in the listing's order.
+template <class Row>
+struct Page {
+    DbStatus status = DbStatus::kOpenFailed;
+    // At most the number of rows asked for. With kError: the rows read
+    // before the error.
+    std::vector<Row> rows;
+    // No matching row follows the last one (or the key the page starts
+    // after, when `rows` is empty). False after an error.
+    bool at_end = false;
+};
+
+// ReadPage into a Page: `parse(records, row)` fills one row from the
+// current record and gives false when it cannot.
+template <class Row, class Parse>
+Page<Row> ReadPageOf(ConsoleDatabase& db, std::string_view sql,
+                     std::span<const std::string_view> params, std::size_t limit, Parse parse) {
+    Page<Row> page;
+    const PageRead read = ReadPage(db, sql, params, limit, [&](const RecordSet& records) {
+        Row row;
+        if (!parse(records, row)) return false;
+        page.rows.push_back(std::move(row));
+        return true;
+    });
+    page.status = read.status;
+    page.at_end = read.at_end;
+    return page;
+}
 
 }  // namespace qavo

@@ -55,6 +55,7 @@ TEST(StoppedRestoreTest, EachWriteRequestNamesItsBlocksAndTheirChunks) {
         {WM_WRITE_FIRE_ALARM, {{2, 0, 4}}},
         {WM_WRITE_GROUPS, {{4, 0, 4}}},
         {WM_WRITE_AUDIO_PRIORITY, {{5, 0, 1}}},
+        {WM_READ_ALL_BLOCKS, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);

@@ -16,6 +16,7 @@
 #include "link/requests.h"
 #include "persistence/config_file.h"
 #include "persistence/log_export.h"
+#include "platform/forwarding_socket.h"
 #include "support/xlsx_reader.h"
 
 namespace qavo::cli {
@@ -278,28 +279,18 @@ class CutAfterChunks final : public SocketFactory {
             return false;
         }
     };
-    class Socket final : public UdpSocket {
+    // What the network loses never leaves: the link takes a lost datagram
+    // and one refused here alike, as a request that goes unanswered.
+    class Socket final : public ForwardingSocket {
       public:
         Socket(std::unique_ptr<UdpSocket> inner, std::shared_ptr<Shared> shared)
-            : inner_(std::move(inner)), shared_(std::move(shared)) {}
-        bool Bind(const Endpoint& local) override { return inner_->Bind(local); }
-        bool JoinGroup(uint32_t group, uint32_t address) override {
-            return inner_->JoinGroup(group, address);
-        }
-        bool SetMulticastLoopback(bool on) override { return inner_->SetMulticastLoopback(on); }
-        bool SetMulticastTtl(int ttl) override { return inner_->SetMulticastTtl(ttl); }
-        bool SendTo(const Endpoint& to, std::span<const uint8_t> data) override {
-            // What the network loses still left this computer.
-            return shared_->Passes(data) ? inner_->SendTo(to, data) : true;
-        }
-        ReceiveResult ReceiveFrom(std::span<uint8_t> buffer, int timeout_ms) override {
-            return inner_->ReceiveFrom(buffer, timeout_ms);
-        }
-        void Interrupt() override { inner_->Interrupt(); }
-        Endpoint LocalEndpoint() const override { return inner_->LocalEndpoint(); }
+            : ForwardingSocket(std::move(inner)), shared_(std::move(shared)) {}
 
       private:
-        std::unique_ptr<UdpSocket> inner_;
+        bool BeforeSend(const Endpoint&, std::span<const uint8_t> data) override {
+            return shared_->Passes(data);
+        }
+
         std::shared_ptr<Shared> shared_;
     };
 

@@ -77,6 +77,44 @@ TEST_F(DispatcherTest, TooShortToTellAnythingIsDropped) {
     EXPECT_TRUE(bus.notes().empty());
 }
 
+TEST(IsAcknowledgementTest, ByteOneZeroOrACodeThatCarriesNothingElse) {
+    const struct {
+        Bytes datagram;
+        bool acknowledgement;
+    } cases[] = {
+        {{}, false},
+        {{0}, false},
+        {{3}, false},  // an acknowledging code, but too short to tell
+        {{0, 0}, true},
+        {{9, 0, 0, 1, 0, 0, 4, 0, 0, 0, 0xAA}, true},  // block bytes, but byte 1 is 0
+        {{255, 0}, true},
+        {{3, 1}, true},
+        {{4, 1}, true},
+        {{6, 0x5A}, true},
+        {{7, 1}, true},
+        {{8, 1}, true},
+        {{15, 1}, true},
+        {{16, 255}, true},
+        {{0, 1}, false},
+        {{1, 1}, false},
+        {{2, 1}, false},
+        {{5, 1}, false},
+        {{9, 1}, false},
+        {{10, 1}, false},
+        {{11, 1}, false},
+        {{12, 1}, false},
+        {{13, 1}, false},
+        {{14, 1}, false},
+        {{17, 1}, false},
+        {{18, 1}, false},
+        {{255, 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.datagram));
+        EXPECT_EQ(IsAcknowledgement(c.datagram), c.acknowledgement);
+    }
+}
+
 TEST_F(DispatcherTest, InputStatusCopiesFlagsAndContactsOfCountedHosts) {
     SetCounts(2, 1);
     Feed({0, 1, 0x99, kFlagFault, 0x00, 0xC0, 0x09, 0x00, 0xFF, 0xFF});

@@ -125,5 +125,20 @@ TEST(Requests, FirmwareChunkIsAlways1032BytesWithZeroPadding) {
     EXPECT_TRUE(std::all_of(d.begin() + 14, d.begin() + 1032, [](uint8_t b) { return b == 0; }));
 }
 
+TEST(Requests, EachWriteRequestNamesItsBlock) {
+    const struct {
+        WindowMessage request;
+        std::optional<uint8_t> block;
+    } cases[] = {
+        {WM_WRITE_EQUIPMENT, kEquipmentBlock}, {WM_WRITE_FIRE_ALARM, kFireAlarmBlock},
+        {WM_WRITE_GROUPS, kGroupsBlock},       {WM_WRITE_AUDIO_PRIORITY, kAudioPriorityBlock},
+        {WM_READ_ALL_BLOCKS, std::nullopt},    {WM_SAVE_NETWORK, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(WriteRequestBlock(c.request), c.block);
+    }
+}
+
 }  // namespace
 }  // namespace qavo
