@@ -16,9 +16,6 @@ namespace qavo {
 
 // The profile's value that turns the fault warning's sound on or off.
 inline constexpr const char* kFaultSoundKey = "FaultWarningSound";
-// Said when the sound is switched with nobody logged in.
-inline constexpr const char* kSoundSwitchRefused =
-    "Log in to switch the fault warning sound on or off.";
 
 // The fault warning of the main window: it follows the model with a
 // FaultWatch, sounds the warning, shows "Fault: n" in its status-bar pane

@@ -3,32 +3,20 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "app/console_core.h"
-#include "app/console_services.h"
+#include "app/console_session.h"
 #include "app/credentials_prompt.h"
-#include "app/shell_logic.h"
-#include "app/user_session.h"
 #include "editors/sp_impedance.h"
-#include "maintenance/sys_timing_logic.h"
-#include "model/auto_timing.h"
-#include "model/link_supervision.h"
-#include "model/progress_state.h"
-#include "model/system_model.h"
-#include "persistence/journal_writer.h"
 #include "platform/code_page.h"
 #include "platform/fault_sound.h"
 #include "ui/console_view.h"
 #include "ui/gui_dispatch.h"
 #include "ui/qt_prompter.h"
 #include "ui/qt_ui_bus.h"
-#include "users/user_commands.h"
 
 class QAction;
 class QSettings;
@@ -48,6 +36,7 @@ class CFaultWarning;
 class CFileView;
 class CMsgInfo;
 class ConsoleDatabase;
+class UserCommands;
 
 // The user-profile key under which the look is kept (with its trailing blank).
 inline constexpr const char* kProfileKey = "Kesto Emergency Voice Alarm System ";
@@ -55,9 +44,11 @@ inline constexpr const char* kProfileKey = "Kesto Emergency Voice Alarm System "
 // Icons of the link pane of the status bar.
 enum LinkIcon : int { kLinkIconNone = 401, kLinkIconUp = 397, kLinkIconDown = 398 };
 
-// The main window: it owns the host link, the command worker, the model and
-// the login state for the whole run, shows one central view at a time, the
-// navigation pane, the status bar and the one-second timer.
+// The main window: it holds the console session (the core, the login state,
+// the journal and the decisions behind the commands) for the whole run, and
+// shows one central view at a time, the navigation pane, the bars and the
+// dialogs. It hands the operator's commands and the link's notifications to
+// the session and shows what the session says.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -99,23 +90,18 @@ class CMainFrame : public QMainWindow {
     // current view shows its names again. An unknown id picks the default.
     void applyCodePage(const std::string& id);
 
-    // A custom message to the main window, on the GUI thread.
+    // A custom message to the main window, on the GUI thread: the session
+    // handles it (ConsoleSession::Handle), the window shows what it leaves.
     void handleMessage(WindowMessage message, intptr_t wparam);
-    // WM_WRITE_EQUIPMENT, WM_WRITE_FIRE_ALARM, WM_WRITE_GROUPS or
-    // WM_WRITE_AUDIO_PRIORITY: queues the block write, stepping `session`;
-    // its ticket (none for another message).
+    // A block write of an editor (ConsoleSession::RequestWrite).
     JobHandle requestWrite(WindowMessage message, ProgressSession session);
     // Switches the central view to `view_id`; always a new view.
     void switchView(int view_id);
     // One tick of the one-second timer.
     void tick();
     void showLinkState();
-    // Writes a row of the operator journal: the note with the PC's time and,
-    // unless the note names one, the operator logged in. A row that cannot
-    // be written is said once in a box, then in the status bar; the command
-    // it records has gone on regardless. The row is kept, and written with
-    // its own time and in its order before the next row, or by
-    // flushJournal(); a status-bar pane shows how many wait.
+    // A row of the operator journal (ConsoleSession::Record); a status-bar
+    // pane shows how many rows wait to be written.
     void record(JournalNote note);
     // Writes the journal rows kept (a timer of its own calls it every
     // second while rows wait).
@@ -123,7 +109,7 @@ class CMainFrame : public QMainWindow {
     // The journal rows waiting to be written.
     std::size_t journalKept() const;
     // The PC's clock in seconds since 1970 (tests give their own).
-    void setClock(std::function<long long()> now) { now_ = std::move(now); }
+    void setClock(std::function<long long()> now) { session_->SetClock(std::move(now)); }
 
     int currentView() const { return current_view_; }
     ConsoleView* view() const { return view_; }
@@ -153,12 +139,13 @@ class CMainFrame : public QMainWindow {
     CFwDn* firmwareDialog() const { return fw_dn_; }
     // The network parameter dialog, made at its first opening and kept.
     CNetCard* networkDialog() const { return net_card_; }
-    ConsoleServices& services() { return *services_; }
-    UserSession& session() { return session_; }
-    SystemModel& model() { return core_->model(); }
-    CommandJob& jobs() { return core_->jobs(); }
-    HostLink& link() { return core_->link(); }
-    ConsoleCore& core() { return *core_; }
+    ConsoleSession& consoleSession() { return *session_; }
+    ConsoleServices& services() { return session_->services(); }
+    UserSession& session() { return session_->user(); }
+    SystemModel& model() { return session_->model(); }
+    CommandJob& jobs() { return session_->jobs(); }
+    HostLink& link() { return session_->link(); }
+    ConsoleCore& core() { return session_->core(); }
     // How the GUI thread waits for a job or a writer: the progress dialog
     // of the exchange, if one is open, shows first; the event loop runs on;
     // the operator's input to the windows already open has no effect until
@@ -169,21 +156,19 @@ class CMainFrame : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Whether an operator is logged in; nobody while the window is being
+    // built, before the session starts.
+    bool loggedIn() const { return session_ && session_->logged_in(); }
     void createBars();
     void createMenusAndToolbar();
     void updateCommands();
-    // Shows what a journal write left: the pane, the timer, and for a new
-    // row that cannot be written the box or the status-bar message.
-    void showJournal(const JournalWriter::Outcome& outcome, bool new_row);
+    // Shows what a journal write left: the pane, the timer, the status-bar
+    // message.
+    void showJournal(const JournalShown& shown);
     void deliver(UiTarget target, WindowMessage message, intptr_t wparam);
     void openNavigationDialog(NavItem item);
     void setLinkIcon(int icon);
     ConsoleView* createView(int view_id);
-    void queue(Job job) { core_->jobs().Queue(std::move(job)); }
-    // A status laid out for another configuration: journaled when it appears.
-    void noteLayoutMismatch();
-    // Queues an operator's command and notes it in the journal.
-    void queueAndRecord(Job job, std::string_view context = {});
     // Where the look is kept: the user profile, or the file given for tests.
     QSettings* profile() const;
 
@@ -197,19 +182,11 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CredentialsPrompt> own_credentials_;
     CredentialsPrompt* credentials_ = nullptr;
 
-    // The link, the worker, the model and what they share; after the bus
-    // and the prompter they use, so it stops before they go.
-    std::unique_ptr<ConsoleCore> core_;
-    UserSession session_;
-    AutoTiming auto_timing_;
-    AutoClock auto_clock_;
-    std::function<long long()> now_ = [] { return static_cast<long long>(std::time(nullptr)); };
-    std::unique_ptr<LinkSupervision> supervision_;
-    std::unique_ptr<ConsoleServices> services_;
+    // The core, the login state, the journal and the decisions; after the
+    // bus and the prompter it uses, so it stops before they go.
+    std::unique_ptr<ConsoleSession> session_;
     std::unique_ptr<UserCommands> users_;
-    // The journal rows on their way into the database, the pane that shows
-    // the rows kept, and the timer that writes them.
-    std::unique_ptr<JournalWriter> journal_;
+    // The pane that shows the journal rows kept, and the timer that writes them.
     QLabel* journal_pane_ = nullptr;
     QTimer* journal_timer_ = nullptr;
     std::vector<uint32_t> local_adapters_;
@@ -219,8 +196,6 @@ class CMainFrame : public QMainWindow {
     QPointer<ConsoleView> view_;
     int current_view_ = kOtherView;
     bool log_view_open_ = false;
-    bool journal_failure_said_ = false;
-    bool layout_mismatch_noted_ = false;
     int link_icon_ = kLinkIconNone;
     int look_ = 210;
     CodePage code_page_;

@@ -42,19 +42,10 @@ void CMainFrame::createBars() {
         [this] { return std::unique_ptr<QSettings>(profile()); }, this);
     // Only an operator switches the PC's warning off or on, and the journal
     // says who.
-    fault_warning_->setAllowSwitch([this](bool on) {
-        if (!session_.logged_in) {
-            prompter_.Ask({kSoundSwitchRefused, kAppTitle, BoxButtons::kOk, BoxIcon::kWarning});
-            return false;
-        }
-        record({std::string(kJournalFaultSound), on ? "on" : "off", std::nullopt});
-        return true;
-    });
+    fault_warning_->setAllowSwitch([this](bool on) { return session_->AllowSoundSwitch(on); });
     // Who silenced the PC, and which faults were present then.
-    connect(fault_warning_->silenceAction(), &QAction::triggered, this, [this] {
-        record({std::string(kJournalSilence), FaultJournalText(fault_warning_->watch().active()),
-                std::nullopt});
-    });
+    connect(fault_warning_->silenceAction(), &QAction::triggered, this,
+            [this] { session_->NoteSilence(FaultJournalText(fault_warning_->watch().active())); });
     createMenusAndToolbar();
     statusBar()->addPermanentWidget(fault_warning_->soundOffPane());
     statusBar()->addPermanentWidget(fault_warning_->pane());
@@ -169,12 +160,12 @@ QAction* CMainFrame::action(int command) const {
 
 void CMainFrame::updateCommands() {
     for (auto& [id, a] : actions_) {
-        if (auto enabled = UserCommandEnabled(id, session_.logged_in, current_view_)) {
+        if (auto enabled = UserCommandEnabled(id, loggedIn(), current_view_)) {
             a->setEnabled(*enabled);
         }
     }
     // "Empty all log" is the log view's, while it is shown.
-    actions_[32787]->setEnabled(session_.logged_in && current_view_ == kLogView);
+    actions_[32787]->setEnabled(loggedIn() && current_view_ == kLogView);
     for (const LookDef& look : kLooks) {
         if (QAction* a = action(look.id)) a->setChecked(look.id == look_);
     }
