@@ -19,6 +19,7 @@
 #include "support/fake_prompter.h"
 #include "support/fake_udp_socket.h"
 #include "support/fake_ui_bus.h"
+#include "support/journal_print.h"
 
 namespace qavo {
 namespace {
@@ -72,14 +73,7 @@ class ConsoleSessionTest : public ::testing::Test {
         if (!ops.empty() && ops.back() == HEARTBEAT) ops.pop_back();
         return ops;
     }
-    std::vector<JournalEntry> Journal() {
-        const JournalPage page = LoadJournalPage(database, {}, std::nullopt, 1000);
-        EXPECT_EQ(page.status, DbStatus::kOk);
-        std::vector<JournalEntry> entries;
-        for (const JournalRow& row : page.rows)
-            entries.push_back(row.entry);
-        return entries;
-    }
+    std::vector<JournalEntry> Journal() { return testing::JournalEntries(database); }
 
     testing::TempDir dir;
     testing::FakePrompter prompter;

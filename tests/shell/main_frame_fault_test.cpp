@@ -12,6 +12,7 @@
 #include "persistence/journal_table.h"
 #include "shell/fault_warning.h"
 #include "shell/file_view.h"
+#include "support/journal_print.h"
 #include "widgets/shade_button.h"
 
 namespace qavo {
@@ -38,10 +39,9 @@ class MainFrameFaultTest : public MainFrameTest {
     QAction* Setting() const { return frame->findChild<QAction*>("faultSoundSetting"); }
     // The journal's last row: action and detail.
     std::pair<std::string, std::string> LastJournalRow() {
-        const JournalPage page = LoadJournalPage(database, {}, std::nullopt, 1000);
-        EXPECT_EQ(page.status, DbStatus::kOk);
-        if (page.rows.empty()) return {};
-        const JournalEntry& e = page.rows.back().entry;
+        const std::vector<JournalEntry> rows = testing::JournalEntries(database);
+        if (rows.empty()) return {};
+        const JournalEntry& e = rows.back();
         EXPECT_EQ(e.user, "admin");
         return {e.action, e.detail};
     }

@@ -42,14 +42,7 @@ class MainFrameJournalTest : public MainFrameTest {
         MainFrameTest::SetUp();
         frame->setClock(FixedNow);
     }
-    std::vector<JournalEntry> Journal() {
-        const JournalPage page = LoadJournalPage(database, {}, std::nullopt, 1000);
-        EXPECT_EQ(page.status, DbStatus::kOk);
-        std::vector<JournalEntry> entries;
-        for (const JournalRow& row : page.rows)
-            entries.push_back(row.entry);
-        return entries;
-    }
+    std::vector<JournalEntry> Journal() { return testing::JournalEntries(database); }
     // The rows written since `from`.
     std::vector<JournalEntry> JournalSince(size_t from) {
         std::vector<JournalEntry> all = Journal();
