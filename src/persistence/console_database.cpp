@@ -39,6 +39,8 @@ std::string SchemaScript() {
         schema += statement;
         schema += ';';
     }
+    schema += kCreateOperators;
+    schema += ';';
     schema += "commit;";
     return schema;
 }
@@ -87,8 +89,9 @@ bool ConsoleDatabase::TryOpen(const std::string& path, const DatabaseOpenOptions
     db_ = db;
     SetBusyTimeout(options.busy_timeout);
     // A file that is not a database, or that refuses the change, leaves the
-    // console without a database. A file made before the history or the
-    // journal existed gets them here, its other tables untouched.
+    // console without a database. A file made before the history, the
+    // journal or the operator accounts existed gets them here, its other
+    // tables untouched.
     if (!Execute(SchemaScript())) {
         error = Reason(db_);
         if (!sqlite3_get_autocommit(db_)) Execute("rollback");

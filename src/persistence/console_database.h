@@ -55,8 +55,8 @@ class ConsoleDatabase {
     ConsoleDatabase& operator=(const ConsoleDatabase&) = delete;
 
     // Opens `path` (by default in the working directory) and creates the
-    // file and any of its tables (the four of db_schema.h, the history and
-    // the journal) that is missing. A failure is tried again as `options`
+    // file and any of its tables (the four of db_schema.h, the history, the
+    // journal and the operator accounts) that is missing. A failure is tried again as `options`
     // say; then the box "Init database link error." names the file and the
     // database's reason, and the connection stays closed.
     bool OpenDatabase(Prompter& prompter, const std::string& path = kDatabaseFileName,

@@ -85,4 +85,16 @@ inline constexpr std::string_view kCreateJournal[] = {
     "create index if not exists journal_by_time on journal (calendar)",
 };
 
+// The table `operators`: the named operator accounts, one row an account.
+// `level` is an AccessLevel (1 to 4); `hash` the Argon2id hash of the
+// password (password_hash.h), or, for the account taken over from
+// `user_admin` until its first login, kClearPasswordMark and the clear
+// password (operator_store.h); `failures` counts the wrong passwords since
+// the last login, and `retry_at` is when the next try is allowed, in seconds
+// since 1970 (0: at once). operator_store.* alone reads and writes it.
+inline constexpr std::string_view kCreateOperators =
+    "create table if not exists operators (\"name\" TEXT PRIMARY KEY NOT NULL, "
+    "\"level\" INTEGER NOT NULL, \"hash\" TEXT NOT NULL, "
+    "\"failures\" INTEGER NOT NULL DEFAULT 0, \"retry_at\" INTEGER NOT NULL DEFAULT 0)";
+
 }  // namespace qavo
