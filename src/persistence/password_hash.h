@@ -15,10 +15,11 @@ namespace qavo {
 // The costs of a new hash: 3 passes over 64 MiB (libsodium's "interactive"
 // memory with one more pass). Measured with bench/bench_password_check on
 // the 2-core build machine, with a test run keeping both cores busy: one
-// check took a median of 79 to 82 ms and at most 95 to 134 ms over 20
-// checks, so even a PC several times slower stays under the half second an
-// operator may wait at the login. A guesser holding the database file pays
-// the same for every guess, and 64 MiB a guess keeps graphics cards slow at it.
+// check took a median of 73 to 82 ms and at most 95 to 134 ms over 20
+// checks (three runs), so even a PC several times slower stays under the
+// half second an operator may wait at the login. A guesser holding the
+// database file pays the same for every guess, and 64 MiB a guess keeps
+// graphics cards slow at it.
 inline constexpr unsigned long long kPasswordOpsLimit = 3;
 inline constexpr std::size_t kPasswordMemLimit = 64u * 1024u * 1024u;
 
