@@ -40,9 +40,21 @@ constexpr std::string_view kDelete = "delete from operators where \"name\" = ?";
 constexpr std::string_view kSetFailures =
     "update operators set \"failures\" = cast(? as integer), \"retry_at\" = cast(? as integer) "
     "where \"name\" = ?";
-// An older console reading `user_admin` finds the user with no password.
+// The clear password of `user_admin` is replaced by a random value nobody
+// knows: an older console reading that table (which compares in clear) then
+// lets nobody in, where an empty value would let anyone in with an empty
+// password.
 constexpr std::string_view kForgetClearPassword =
-    "update user_admin set \"code\" = '' where \"user\" = ?";
+    "update user_admin set \"code\" = ? where \"user\" = ?";
+
+// 32 random hexadecimal digits after a mark no operator types.
+std::string UnknowablePassword() {
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    char hex[2 * sizeof bytes + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return std::string("!unset:") + hex;
+}
 
 OperatorStatus FromDb(DbStatus status) {
     switch (status) {
@@ -168,7 +180,9 @@ bool ReplaceClearPassword(ConsoleDatabase& db, OperatorAccount& account, const s
     if (!Run(db, kReplaceHash, {hash, account.name, account.hash}) || db.ChangedRows() != 1) {
         return false;
     }
-    if (!Run(db, kForgetClearPassword, {account.name}) || !transaction.Commit()) return false;
+    if (!Run(db, kForgetClearPassword, {UnknowablePassword(), account.name}) ||
+        !transaction.Commit())
+        return false;
     Forget(account.hash);
     account.hash = hash;
     return true;
@@ -293,7 +307,8 @@ OperatorResult ChangeOperatorPassword(ConsoleDatabase& db, std::string_view name
     const bool was_clear = HoldsClearPassword(existing.account);
     Forget(existing.account.hash);
     if (!Run(db, kSetPassword, {*hash, name}) ||
-        (was_clear && !Run(db, kForgetClearPassword, {name})) || !transaction.Commit()) {
+        (was_clear && !Run(db, kForgetClearPassword, {UnknowablePassword(), name})) ||
+        !transaction.Commit()) {
         return Fail(db, OperatorStatus::kError);
     }
     return {OperatorStatus::kOk, {}};

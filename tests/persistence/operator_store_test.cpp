@@ -28,6 +28,19 @@ class DatabaseOperatorsTest : public DatabaseFixture {
   protected:
     Rows Operators() const { return QuerySql(file(), kSelectOperators); }
     Rows UserAdmin() const { return QuerySql(file(), "select * from user_admin"); }
+    // `user_admin` holds the user with a random password of the form
+    // "!unset:" and 32 hexadecimal digits in place of `clear`.
+    void ExpectForgotten(const std::string& user, const std::string& clear,
+                         const std::string& lock) const {
+        const Rows rows = UserAdmin();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], user);
+        EXPECT_EQ(rows[0][2], lock);
+        const std::string& code = rows[0][1];
+        EXPECT_NE(code, clear);
+        EXPECT_EQ(code.rfind("!unset:", 0), 0u) << code;
+        EXPECT_EQ(code.size(), 7u + 32u) << code;
+    }
 
     OperatorAccount Find(const std::string& name) {
         const OperatorLookup found = FindOperator(db_, name);
@@ -220,8 +233,9 @@ TEST_F(DatabaseOperatorsTest, AnOlderFilesClearPasswordIsHashedAtItsFirstLogin) 
     EXPECT_TRUE(LooksLikeHash(hashed[0][2])) << hashed[0][2];
     EXPECT_TRUE(VerifyPassword(hashed[0][2], "qvl704219"));
     EXPECT_EQ(first.account.hash, hashed[0][2]);
-    // The older table keeps its row, without the password.
-    EXPECT_EQ(UserAdmin(), (Rows{{"admin", "", "TRUE"}}));
+    // The older table keeps its row; its password is a random value that
+    // no older console's login matches, an empty one included.
+    ExpectForgotten("admin", "qvl704219", "TRUE");
 
     // From now on the hash answers.
     EXPECT_EQ(Check("admin", "qvl704219"), OperatorStatus::kOk);
@@ -280,7 +294,7 @@ TEST_F(DatabaseOperatorsTest, ANewPasswordForTheOlderAccountClearsTheOldOne) {
     MakeOlderFile(file(), "insert into user_admin values ('Op', 'S3cret', 'FALSE');");
     Open();
     ASSERT_TRUE(ChangeOperatorPassword(db_, "Op", "n3w pass").ok());
-    EXPECT_EQ(UserAdmin(), (Rows{{"Op", "", "FALSE"}}));
+    ExpectForgotten("Op", "S3cret", "FALSE");
     EXPECT_EQ(Check("Op", "S3cret"), OperatorStatus::kWrongPassword);
     EXPECT_EQ(Check("Op", "n3w pass"), OperatorStatus::kOk);
     EXPECT_FALSE(HoldsClearPassword(Find("Op")));

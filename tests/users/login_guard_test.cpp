@@ -179,7 +179,12 @@ TEST_F(DatabaseLoginGuardTest, TheOlderAccountLogsInWithItsClearPasswordOnce) {
     EXPECT_EQ(right.account.level, AccessLevel::kEngineer);
     EXPECT_TRUE(LooksLikeHash(right.account.hash));
     EXPECT_EQ(Guard("admin"), (Rows{{"0", "0"}}));
-    EXPECT_EQ(QuerySql(file(), "select * from user_admin"), (Rows{{"admin", "", "TRUE"}}));
+    // The clear password is gone from the older table: a random value no
+    // login matches stands in its place.
+    const Rows older = QuerySql(file(), "select * from user_admin");
+    ASSERT_EQ(older.size(), 1u);
+    EXPECT_EQ(older[0][0], "admin");
+    EXPECT_EQ(older[0][1].rfind("!unset:", 0), 0u) << older[0][1];
 }
 
 TEST_F(DatabaseLoginGuardTest, WithoutItsDatabaseNobodyLogsIn) {
