@@ -58,11 +58,14 @@ class ConsoleSessionTest : public ::testing::Test {
         return sockets.network->sent.size();
     }
     // The ops of what went out from `from` on, up to and without a marker
-    // queued now (a HEARTBEAT): the worker runs the queue in order, so once
-    // the marker is out everything queued before it is too.
+    // queued now: the worker runs the queue in order, so once the marker is
+    // out everything queued before it is too. The marker is a read of the
+    // line sensitivity, which nothing here asks for otherwise (a heartbeat
+    // would not do: a new heartbeat replaces one still waiting).
     std::vector<uint8_t> OpsSentBeforeMarker(size_t from) {
         Job marker;
-        marker.job_kind = JobKind::kHeartbeat;
+        marker.job_op = IMPEDANCE;
+        marker.job_param = 0;
         const JobHandle ticket = session->jobs().Queue(marker);
         EXPECT_TRUE(ticket->job_done_event.WaitFor(10s));
         std::lock_guard lock(sockets.network->mutex);
@@ -70,7 +73,7 @@ class ConsoleSessionTest : public ::testing::Test {
         for (size_t i = from; i < sockets.network->sent.size(); ++i)
             ops.push_back(sockets.network->sent[i].data.at(0));
         EXPECT_FALSE(ops.empty());
-        if (!ops.empty() && ops.back() == HEARTBEAT) ops.pop_back();
+        if (!ops.empty() && ops.back() == IMPEDANCE) ops.pop_back();
         return ops;
     }
     std::vector<JournalEntry> Journal() { return testing::JournalEntries(database); }
