@@ -1,10 +1,15 @@
 #include "persistence/console_database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
+
+#include "persistence/data_folder.h"
 
 namespace qavo {
 namespace {
@@ -78,6 +83,12 @@ bool ConsoleDatabase::OpenDatabase(Prompter& prompter, const std::string& path,
 
 bool ConsoleDatabase::TryOpen(const std::string& path, const DatabaseOpenOptions& options,
                               std::string& error) {
+    // The file holds the operator journal and the accounts: its owner's
+    // alone. A new file is made so before SQLite writes to it (its log and
+    // shared-memory files take the database file's permissions).
+    if (options.vfs.empty() && !path.empty() && path != ":memory:") {
+        KeepFileToOwner(path);
+    }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                    options.vfs.empty() ? nullptr : options.vfs.c_str());
@@ -111,6 +122,22 @@ bool ConsoleDatabase::TryOpen(const std::string& path, const DatabaseOpenOptions
         if (mode.Step() == Statement::StepResult::kRow) journal_mode_ = mode.column_text(0);
     }
     return true;
+}
+
+void ConsoleDatabase::KeepFileToOwner(const std::string& path) {
+    tightened_.clear();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !error) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string said = KeepToOwner(path + suffix);
+        if (said.empty()) continue;
+        if (!tightened_.empty()) tightened_ += "\n";
+        tightened_ += said;
+    }
 }
 
 void ConsoleDatabase::Close() {

@@ -96,7 +96,16 @@ class ConsoleDatabase {
     // opened. Read it right after the failure: a later call replaces it.
     std::string LastError() const;
 
+    // What the last opening did to keep the file to its owner: a file (or
+    // its write-ahead log) that other users of the PC could read is made
+    // its owner's alone, and said here once; empty when nothing was open
+    // to others. A new file is made its owner's alone from the start.
+    const std::string& tightened() const { return tightened_; }
+
   private:
+    // Makes a new file its owner's alone, or takes the group's and the
+    // others' permissions from an existing one and its log (tightened_).
+    void KeepFileToOwner(const std::string& path);
     // One try of OpenDatabase; false with `error` set.
     bool TryOpen(const std::string& path, const DatabaseOpenOptions& options, std::string& error);
 
@@ -104,6 +113,7 @@ class ConsoleDatabase {
     std::string path_;
     std::string open_error_;
     std::string journal_mode_;
+    std::string tightened_;
     std::chrono::milliseconds busy_timeout_ = kBusyTimeout;
 };
 

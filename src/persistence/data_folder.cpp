@@ -31,16 +31,44 @@ DatabaseLocation ChooseDatabaseLocation(const std::filesystem::path& working,
                                         const EnvironmentLookup& env) {
     const std::filesystem::path here = working / kDatabaseFileName;
     std::error_code error;
-    if (std::filesystem::exists(here, error)) return {here, ""};
+    if (std::filesystem::exists(here, error)) return {here, "", ""};
 
     const std::optional<std::filesystem::path> folder = ConsoleDataFolder(env);
-    if (!folder) return {here, "neither XDG_DATA_HOME nor HOME is set"};
+    if (!folder) return {here, "neither XDG_DATA_HOME nor HOME is set", ""};
+    const bool existed = std::filesystem::exists(*folder, error);
     std::filesystem::create_directories(*folder, error);
     if (error || !std::filesystem::is_directory(*folder)) {
-        return {here, folder->string() + ": " +
-                          (error ? error.message() : std::string("not a directory"))};
+        return {
+            here,
+            folder->string() + ": " + (error ? error.message() : std::string("not a directory")),
+            ""};
     }
-    return {*folder / kDatabaseFileName, ""};
+    // The folder holds the operator journal and the accounts: nobody else
+    // on the PC reads it. A folder made now is so from the start; one that
+    // was open to others is closed and said.
+    if (!existed) {
+        std::filesystem::permissions(*folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+        return {*folder / kDatabaseFileName, "", ""};
+    }
+    return {*folder / kDatabaseFileName, "", KeepToOwner(*folder)};
+}
+
+std::string KeepToOwner(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) return "";
+    constexpr fs::perms kOthers = fs::perms::group_all | fs::perms::others_all;
+    if ((status.permissions() & kOthers) == fs::perms::none) return "";
+    fs::permissions(path, kOthers, fs::perm_options::remove, error);
+    if (error) {
+        return path.string() +
+               " can be read by other users of this PC and could not be made "
+               "its owner's alone: " +
+               error.message();
+    }
+    return path.string() + " could be read by other users of this PC; it is now its owner's alone.";
 }
 
 }  // namespace qavo

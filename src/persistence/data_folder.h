@@ -13,7 +13,17 @@ struct DatabaseLocation {
     // Why the data folder could not be used (the working folder is used
     // instead); empty when all went well.
     std::string error;
+    // The data folder was open to other users of the PC and is now its
+    // owner's alone (KeepToOwner); empty otherwise.
+    std::string tightened;
 };
+
+// Keeps `path` (a folder or a file) to its owner: any permission of the
+// group or of others is taken away, the owner's stay. What was done, for the
+// operator ("... could be read by other users of this PC; it is now its
+// owner's alone."), or why it could not be done; empty when the path was
+// already its owner's alone or does not exist.
+std::string KeepToOwner(const std::filesystem::path& path);
 
 // Reads an environment variable; none when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
                      location.error.c_str(), location.path.c_str());
     }
     qavo::CQavoApp console;
-    if (!console.Start(location.path.string())) return console.exitCode();
+    if (!location.tightened.empty()) {
+        std::fprintf(stderr, "qavo-console: %s\n", location.tightened.c_str());
+    }
+    if (!console.Start(location.path.string(), location.tightened)) return console.exitCode();
     return app.exec();
 }

@@ -18,10 +18,14 @@ CQavoApp::~CQavoApp() {
     database_.Close();
 }
 
-bool CQavoApp::Start(const std::string& database) {
+bool CQavoApp::Start(const std::string& database, std::string tightened) {
     // A database that cannot be opened is reported; the console runs on
     // without it.
     database_.OpenDatabase(*prompter_, database);
+    if (!database_.tightened().empty()) {
+        if (!tightened.empty()) tightened += "\n";
+        tightened += database_.tightened();
+    }
     // A socket failure ends the console, but never with std::exit while the
     // worker and the receive loops run: the event loop is asked to end, and
     // the main window stops the threads as it goes; a failure while the
@@ -39,6 +43,11 @@ bool CQavoApp::Start(const std::string& database) {
         return false;
     }
     frame_->showMaximized();
+    // Files that other users of the PC could read, now kept to their owner:
+    // said once, as the next start finds them closed.
+    if (!tightened.empty()) {
+        prompter_->Tell({tightened, kAppTitle, BoxButtons::kOk, BoxIcon::kInformation});
+    }
     return true;
 }
 

@@ -19,10 +19,12 @@ class CQavoApp {
   public:
     CQavoApp();
     ~CQavoApp();
-    // Opens `database` (see ChooseDatabaseLocation) and shows the window.
-    // False when the console must end at once (its sockets failed): the
-    // threads have stopped by then, and exitCode() tells the status.
-    bool Start(const std::string& database = kDatabaseFileName);
+    // Opens `database` (see ChooseDatabaseLocation) and shows the window;
+    // `tightened` (the data folder's, DatabaseLocation) and the database's
+    // own are said in a box once the window shows. False when the console
+    // must end at once (its sockets failed): the threads have stopped by
+    // then, and exitCode() tells the status.
+    bool Start(const std::string& database = kDatabaseFileName, std::string tightened = {});
     int exitCode() const { return exit_code_.value_or(1); }
     CMainFrame* mainFrame() const { return frame_.get(); }
 

@@ -53,6 +53,40 @@ TEST_F(DatabaseOpenTest, CreatesAMissingFileWithTheFourTables) {
     }
 }
 
+// The database holds the journal and the accounts: a new file is its
+// owner's alone, and one other users could read is closed and said once.
+TEST_F(DatabaseOpenTest, TheFileIsItsOwnersAlone) {
+    namespace fs = std::filesystem;
+    auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    const fs::perms owner_rw = fs::perms::owner_read | fs::perms::owner_write;
+
+    Open();
+    EXPECT_EQ(db_.tightened(), "");
+    EXPECT_EQ(mode(file()), owner_rw);
+    db_.Close();
+
+    // A file another console left readable by all, with its write-ahead log.
+    const fs::perms readable = owner_rw | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file(), readable);
+    const fs::path wal = file().string() + "-wal";
+    std::ofstream(wal).flush();
+    fs::permissions(wal, readable);
+    Open();
+    EXPECT_TRUE(db_.IsOpen());
+    EXPECT_EQ(db_.tightened(),
+              file().string() +
+                  " could be read by other users of this PC; it is now its owner's "
+                  "alone.\n" +
+                  wal.string() +
+                  " could be read by other users of this PC; it is now its owner's "
+                  "alone.");
+    EXPECT_EQ(mode(file()), owner_rw);
+    db_.Close();
+
+    Open();
+    EXPECT_EQ(db_.tightened(), "");
+}
+
 TEST_F(DatabaseOpenTest, CreatesOnlyTheMissingTablesAndKeepsStoredRows) {
     ExecSql(file(),
             "create table log (\"order\" text, calendar text, event_type text, event_context "

@@ -57,6 +57,32 @@ TEST(DatabaseDataFolder, TheWorkingFoldersDatabaseWinsElseTheDataFolderIsMade) {
     EXPECT_EQ(chosen.error, "");
 }
 
+// The data folder holds the journal and the accounts: its owner's alone,
+// made so when new, closed (and said once) when it was open to others.
+TEST(DatabaseDataFolder, TheDataFolderIsItsOwnersAlone) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    const fs::path folder = data / "qavo-console";
+    const auto env = Env({{"XDG_DATA_HOME", data.string()}});
+    auto mode = [&] { return fs::status(folder).permissions() & fs::perms::all; };
+
+    DatabaseLocation chosen = ChooseDatabaseLocation(dir.path(), env);
+    EXPECT_EQ(chosen.tightened, "");
+    EXPECT_EQ(mode(), fs::perms::owner_all);
+
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    chosen = ChooseDatabaseLocation(dir.path(), env);
+    EXPECT_EQ(chosen.error, "");
+    EXPECT_EQ(chosen.tightened, folder.string() +
+                                    " could be read by other users of this PC; it is now its "
+                                    "owner's alone.");
+    EXPECT_EQ(mode(), fs::perms::owner_all);
+
+    // Said once: the next start finds it closed.
+    EXPECT_EQ(ChooseDatabaseLocation(dir.path(), env).tightened, "");
+}
+
 TEST(DatabaseDataFolder, AFolderThatCannotBeUsedFallsBackToTheWorkingFolderWithTheReason) {
     TempDir dir;
     const fs::path blocker = dir.path() / "file";
