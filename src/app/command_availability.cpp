@@ -1,14 +1,8 @@
 #include "app/command_availability.h"
 
+#include "app/shell_logic.h"
+
 namespace qavo {
-namespace {
-
-// The configuration view and the log view; Save works in both, Import only
-// in the first.
-constexpr int kConfigurationView = 500;
-constexpr int kLogView = 319;
-
-}  // namespace
 
 std::optional<bool> UserCommandEnabled(int command, bool logged_in, int current_view) {
     switch (command) {
@@ -19,9 +13,9 @@ std::optional<bool> UserCommandEnabled(int command, bool logged_in, int current_
         case kCommandReflash:
             return logged_in;
         case kCommandImport:
-            return logged_in && current_view == kConfigurationView;
+            return logged_in && current_view == kConfigView;
         case kCommandSave:
-            return logged_in && (current_view == kConfigurationView || current_view == kLogView);
+            return logged_in && (current_view == kConfigView || current_view == kLogView);
         case kCommandNetwork:
             return true;
         default:

@@ -17,8 +17,12 @@ ConsoleSession::ConsoleSession(ConsoleSessionDeps deps)
                                                           deps_.link_options})),
       supervision_(core_->model()),
       journal_(deps_.database) {
+    // Everything that may ask a box is read before the core starts: a box
+    // runs the GUI thread's events, and a notification delivered then would
+    // reach a window whose session is not made yet.
     NetworkSettings network;
     LoadNetworkSettings(deps_.database, deps_.prompter, network);
+    LoadOperatorAndTiming(deps_.database, deps_.prompter, user_.lock, auto_timing_);
     core_->Start(network);
     services_ = std::make_unique<ConsoleServices>(
         ConsoleServices{core_->model(), core_->jobs(), core_->progress(), deps_.prompter,
@@ -28,7 +32,6 @@ ConsoleSession::ConsoleSession(ConsoleSessionDeps deps)
         return RequestWrite(m, s);
     };
     services_->journal = [this](JournalNote note) { Record(std::move(note)); };
-    LoadOperatorAndTiming(deps_.database, deps_.prompter, user_.lock, auto_timing_);
 }
 
 ConsoleSession::~ConsoleSession() {

@@ -82,8 +82,8 @@ class ConsoleSession {
     };
 
     // Reads the network settings (the model holds its defaults from the
-    // start), starts the core with them, then reads the account's lock and
-    // the clock schedule. A socket that cannot be opened ends the process
+    // start), the account's lock and the clock schedule, then starts the
+    // core. A socket that cannot be opened ends the process
     // through exit_process.
     explicit ConsoleSession(ConsoleSessionDeps deps);
     // Stops the core (Stop).
